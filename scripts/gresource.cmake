@@ -1,0 +1,22 @@
+# Writes a GResource description of every file under DIST (or FALLBACK when DIST has no index.html)
+# and compiles it to OUT.
+if(EXISTS ${DIST}/index.html)
+  set(ROOT ${DIST})
+else()
+  set(ROOT ${FALLBACK})
+endif()
+file(GLOB_RECURSE FILES RELATIVE ${ROOT} ${ROOT}/*)
+list(SORT FILES)
+set(XML_TEXT "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/app/tessel/web\">\n")
+foreach(FILE ${FILES})
+  string(REPLACE "&" "&amp;" FILE_XML "${FILE}")
+  string(APPEND XML_TEXT "    <file>${FILE_XML}</file>\n")
+endforeach()
+string(APPEND XML_TEXT "  </gresource>\n</gresources>\n")
+file(WRITE ${XML} "${XML_TEXT}")
+execute_process(
+  COMMAND ${COMPILER} --sourcedir=${ROOT} --target=${OUT} ${XML}
+  RESULT_VARIABLE RESULT)
+if(NOT RESULT EQUAL 0)
+  message(FATAL_ERROR "glib-compile-resources failed (${RESULT})")
+endif()

@@ -1,0 +1,49 @@
+#include "commands/dispatch.h"
+
+#include <memory>
+#include <string>
+
+#include "panic.h"
+
+namespace tessel::commands {
+
+namespace {
+
+// An exception escaping a command is a bug: report it as a panic and answer the invocation, so
+// one faulty command never takes the process (and every unsaved document) down with it.
+Answer run_guarded(Command const& command, nlohmann::json const& args, AppState& state)
+{
+    try {
+        return command.run(args, state);
+    } catch (...) {
+        std::string payload = panic::current_exception_text();
+        panic::report(payload);
+        return Answer::fail(make_error(ErrorKind::Other, payload));
+    }
+}
+
+}
+
+void invoke(AppState& state, Executor& executor, std::string_view name, nlohmann::json args, Reply reply)
+{
+    Command const* command = find_command(name);
+    if (!command) {
+        reply(Answer::reject(unknown_command_text(name)));
+        return;
+    }
+    if (auto problem = check_arguments(*command, args)) {
+        reply(Answer::reject(*problem));
+        return;
+    }
+    if (command->thread == Thread::Main) {
+        reply(run_guarded(*command, args, state));
+        return;
+    }
+    auto shared_reply = std::make_shared<Reply>(std::move(reply));
+    executor.run_in_pool([command, args = std::move(args), &state, &executor, shared_reply]() mutable {
+        auto answer = std::make_shared<Answer>(run_guarded(*command, args, state));
+        executor.run_on_main([answer, shared_reply] { (*shared_reply)(std::move(*answer)); });
+    });
+}
+
+}

@@ -1,0 +1,155 @@
+#include "commands/registry.h"
+
+#include <unordered_map>
+
+#include "commands/dialogs.h"
+#include "path_broker.h"
+#include "state.h"
+
+namespace tessel::commands {
+
+namespace {
+
+using nlohmann::json;
+
+std::string const& string_arg(json const& args, std::string_view key)
+{
+    return args.at(std::string(key)).get_ref<std::string const&>();
+}
+
+std::vector<Command> build_table()
+{
+    return {
+        { "initial_open_paths", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return answer(initial_open_paths(state.pending, state.broker));
+            } },
+        { "revoke_path", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                state.broker.revoke_path(string_arg(args, "path"));
+                return Answer::resolve();
+            } },
+    };
+}
+
+bool has_type(json const& value, ArgType type)
+{
+    switch (type) {
+    case ArgType::String:
+        return value.is_string();
+    case ArgType::Boolean:
+        return value.is_boolean();
+    case ArgType::Integer:
+        return value.is_number_integer();
+    case ArgType::StringOrNull:
+        return value.is_string() || value.is_null();
+    case ArgType::StringArray:
+        if (!value.is_array())
+            return false;
+        for (auto const& item : value)
+            if (!item.is_string())
+                return false;
+        return true;
+    case ArgType::StringBoolPairs:
+        if (!value.is_array())
+            return false;
+        for (auto const& item : value)
+            if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_boolean())
+                return false;
+        return true;
+    case ArgType::ObjectArray:
+        if (!value.is_array())
+            return false;
+        for (auto const& item : value)
+            if (!item.is_object())
+                return false;
+        return true;
+    }
+    return false;
+}
+
+std::string_view expected_name(ArgType type)
+{
+    switch (type) {
+    case ArgType::String: return "a string";
+    case ArgType::Boolean: return "a boolean";
+    case ArgType::Integer: return "an integer";
+    case ArgType::StringOrNull: return "a string or null";
+    case ArgType::StringArray: return "an array of strings";
+    case ArgType::StringBoolPairs: return "an array of [string, boolean] pairs";
+    case ArgType::ObjectArray: return "an array of objects";
+    }
+    return "a value";
+}
+
+std::string_view json_type_name(json const& value)
+{
+    if (value.is_number_integer())
+        return "integer";
+    if (value.is_number_float())
+        return "floating point number";
+    return value.type_name();
+}
+
+}
+
+std::span<Command const> command_table()
+{
+    static std::vector<Command> const table = build_table();
+    return table;
+}
+
+Command const* find_command(std::string_view name)
+{
+    static auto const index = [] {
+        std::unordered_map<std::string_view, Command const*> map;
+        for (auto const& command : command_table())
+            map.emplace(command.name, &command);
+        return map;
+    }();
+    auto found = index.find(name);
+    return found == index.end() ? nullptr : found->second;
+}
+
+std::string unknown_command_text(std::string_view name)
+{
+    return "command " + std::string(name) + " not found";
+}
+
+std::optional<std::string> check_arguments(Command const& command, nlohmann::json const& args)
+{
+    auto prefix = [&](Arg const& arg) {
+        return "invalid args `" + std::string(arg.key) + "` for command `" + std::string(command.name) + "`: ";
+    };
+    for (auto const& arg : command.args) {
+        bool present = args.is_object() && args.contains(arg.key);
+        // An optional argument may be absent or null.
+        if (arg.optional && (!present || args.at(std::string(arg.key)).is_null()))
+            continue;
+        if (!present)
+            return prefix(arg) + "command " + std::string(command.name) + " missing required key " + std::string(arg.key);
+        auto const& value = args.at(std::string(arg.key));
+        if (!has_type(value, arg.type))
+            return prefix(arg) + "invalid type: " + std::string(json_type_name(value)) + ", expected "
+                + std::string(expected_name(arg.type));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> optional_string(nlohmann::json const& args, std::string_view key)
+{
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<int64_t> optional_integer(nlohmann::json const& args, std::string_view key)
+{
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<int64_t>();
+}
+
+}

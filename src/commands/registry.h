@@ -1,0 +1,87 @@
+// The command table: every command the front end may invoke, the thread it runs on, the arguments
+// it takes, and the function that runs it. The shell looks commands up here, checks the arguments,
+// and either runs the command inline or hands it to its worker pool.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "error.h"
+
+namespace tessel {
+struct AppState;
+}
+
+namespace tessel::commands {
+
+enum class Thread { Main, Worker };
+
+enum class ArgType {
+    String,
+    Boolean,
+    Integer,
+    StringArray,
+    StringBoolPairs, // [[string, boolean], ...]
+    ObjectArray,
+    StringOrNull, // a required key whose value may be a string or null
+};
+
+struct Arg {
+    std::string_view key;
+    ArgType type;
+    bool optional = false;
+};
+
+// How one invocation ends: resolve with `value`, or reject with it. A command failure rejects with
+// the {code, message} object; a few commands reject with a plain string.
+struct Answer {
+    bool ok = true;
+    nlohmann::ordered_json value;
+
+    static Answer resolve(nlohmann::ordered_json value = nullptr) { return { true, std::move(value) }; }
+    static Answer reject(nlohmann::ordered_json value) { return { false, std::move(value) }; }
+    static Answer fail(TesselError const& error) { return { false, to_wire(error) }; }
+};
+
+template <typename T>
+Answer answer(Result<T> const& result)
+{
+    if (!result)
+        return Answer::fail(result.error());
+    if constexpr (std::is_void_v<T>)
+        return Answer::resolve();
+    else
+        return Answer::resolve(*result);
+}
+
+using Handler = std::function<Answer(nlohmann::json const& args, AppState& state)>;
+
+struct Command {
+    std::string_view name;
+    Thread thread;
+    std::vector<Arg> args;
+    Handler run;
+};
+
+// Every command, built once.
+std::span<Command const> command_table();
+
+// Exact, case-sensitive lookup.
+Command const* find_command(std::string_view name);
+
+// The shell's own rejection texts (plain strings, not TesselErrors).
+std::string unknown_command_text(std::string_view name);
+// Checks the arguments against the command's declaration; the error text names the command and key.
+std::optional<std::string> check_arguments(Command const& command, nlohmann::json const& args);
+
+// Optional arguments may be absent or null.
+std::optional<std::string> optional_string(nlohmann::json const& args, std::string_view key);
+std::optional<int64_t> optional_integer(nlohmann::json const& args, std::string_view key);
+
+}

@@ -1,0 +1,154 @@
+#include "lib.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+#include "commands/dialogs.h"
+#include "commands/dispatch.h"
+#include "data_dir.h"
+#include "db_open.h"
+#include "logs.h"
+#include "panic.h"
+#include "setup_restore_flag.h"
+#include "shell/shell.h"
+#include "state.h"
+
+namespace tessel {
+
+namespace {
+
+void print_error(std::string const& text)
+{
+    std::fputs(("Tessel: " + text + "\n").c_str(), stderr);
+}
+
+bool has_argument(int argc, char** argv, std::string_view wanted)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::string_view(argv[i]) == wanted)
+            return true;
+    return false;
+}
+
+bool environment_is(char const* name, std::string_view value)
+{
+    char const* text = std::getenv(name);
+    return text && std::string_view(text) == value;
+}
+
+corda_logs::Level level_named(std::string_view name)
+{
+    return corda_logs::parse_level(name).value_or(corda_logs::Level::Error);
+}
+
+struct ContextJob {
+    bool automation = false;
+    std::optional<shell::Context> context;
+    std::string failure;
+};
+
+// The embedded front end is unpacked on a thread of its own with a generous stack, as the
+// shell's generated context always has been; run() waits for it.
+void* build_context(void* data)
+{
+    auto* job = static_cast<ContextJob*>(data);
+    try {
+#ifdef TESSEL_TEST_HOOKS
+        if (job->automation && environment_is("TESSEL_E2E_FAULT", "context"))
+            throw std::runtime_error("injected context failure");
+#endif
+        auto assets = shell::Assets::load_embedded();
+        if (!assets)
+            throw std::runtime_error(assets.error());
+        job->context = shell::Context { std::move(*assets) };
+    } catch (...) {
+        job->failure = panic::current_exception_text();
+    }
+    return nullptr;
+}
+
+std::optional<shell::Context> build_context_on_large_stack(bool automation)
+{
+    ContextJob job;
+    job.automation = automation;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    int created = pthread_create(&thread, &attributes, build_context, &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) {
+        panic::report("unable to create thread with 8MiB stack");
+        std::abort();
+    }
+    pthread_join(thread, nullptr);
+    if (!job.context) {
+        std::fprintf(stderr, "Tessel: the generated application context panicked during creation: %s\n", job.failure.c_str());
+        std::exit(101);
+    }
+    return std::move(job.context);
+}
+
+}
+
+int run(int argc, char** argv)
+{
+    panic::install_hook();
+
+    auto paths = commands::command_line_paths(argc, argv);
+    logs::record_event("app_started", corda_logs::Level::Info);
+
+    bool automation = has_argument(argc, argv, "--automation");
+
+    auto directory = data_directory();
+    (void)create_data_directory(directory);
+
+    auto record = [](std::string_view event, std::string_view level, std::string_view detail) {
+        logs::record_detail(event, level_named(level), detail);
+    };
+    auto db = open_database(directory, record);
+    if (!db)
+        return 0;
+
+    // AppState holds locks and never moves: it is built in place.
+    auto state = std::unique_ptr<AppState>(new AppState {
+        .db = std::move(*db),
+        .broker = {},
+        .pending = commands::PendingOpenPaths(std::move(paths)),
+        .setup_restore_active = setup_restore_requested(argc, argv),
+        .events = nullptr,
+    });
+
+    auto invoke = [&state](std::string_view command, nlohmann::json args, commands::Reply reply) {
+        commands::invoke(*state, shell::executor(), command, std::move(args), std::move(reply));
+    };
+
+    auto context = build_context_on_large_stack(automation);
+
+    shell::Options options;
+    options.arguments.assign(argv, argv + argc);
+    options.data_directory = directory;
+    options.automation = automation;
+    options.bare = automation && environment_is("TESSEL_E2E_BARE", "1");
+
+    auto application = [&]() -> std::expected<std::unique_ptr<shell::Application>, std::string> {
+        if (auto toolkit = shell::initialize_toolkit(argc, argv); !toolkit)
+            return std::unexpected(toolkit.error());
+        return shell::build_application(std::move(options), std::move(*context), invoke);
+    }();
+    if (!application) {
+        std::string text = "failed to initialize application (" + application.error() + "); exiting safely";
+        print_error(text);
+        logs::record_detail("startup_build_fatal", corda_logs::Level::Error, text);
+        return 0;
+    }
+    state->events = application->get();
+    return (*application)->run();
+}
+
+}

@@ -1,0 +1,6 @@
+#include "lib.h"
+
+int main(int argc, char** argv)
+{
+    return tessel::run(argc, argv);
+}

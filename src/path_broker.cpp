@@ -1,0 +1,354 @@
+#include "path_broker.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace tessel {
+
+namespace {
+
+std::unexpected<std::string> refuse(std::string_view text)
+{
+    return std::unexpected(std::string(text));
+}
+
+std::unexpected<std::string> refuse_errno(int number)
+{
+    return std::unexpected(os_error_text(number));
+}
+
+// The pieces of a path as the broker compares them: repeated separators collapse, a trailing
+// separator does not count, and "." is dropped except as the first piece of a relative path.
+// ".." stays, because only the file system can resolve it.
+struct Pieces {
+    bool absolute = false;
+    std::vector<std::string_view> names;
+};
+
+Pieces pieces_of(std::string_view text)
+{
+    Pieces pieces;
+    pieces.absolute = text.starts_with('/');
+    bool first = true;
+    while (!text.empty()) {
+        auto const slash = text.find('/');
+        std::string_view const piece = text.substr(0, slash);
+        text = slash == std::string_view::npos ? std::string_view {} : text.substr(slash + 1);
+        if (!piece.empty() && (piece != "." || (first && !pieces.absolute)))
+            pieces.names.push_back(piece);
+        first = false;
+    }
+    return pieces;
+}
+
+std::string joined(Pieces const& pieces, std::size_t count)
+{
+    std::string text = pieces.absolute ? "/" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += '/';
+        text += pieces.names[i];
+    }
+    return text;
+}
+
+// Equal for every spelling of the same components.
+std::string path_key(std::filesystem::path const& path)
+{
+    auto const pieces = pieces_of(path.native());
+    return joined(pieces, pieces.names.size());
+}
+
+Refusal<std::filesystem::path> resolve(std::filesystem::path const& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return refuse_errno(errno);
+    return std::filesystem::path(resolved.get());
+}
+
+// "known:" or "stream-" followed by 16 bytes of system entropy as lower-case hex.
+Refusal<std::string> draw_token(std::string_view prefix)
+{
+    unsigned char bytes[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        ssize_t const got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return refuse_errno(errno);
+        }
+        filled += std::size_t(got);
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string token(prefix);
+    for (unsigned char const byte : bytes) {
+        token += digits[byte >> 4];
+        token += digits[byte & 0xF];
+    }
+    return token;
+}
+
+template <typename Map>
+Refusal<std::string> draw_unused_token(Map const& map, std::string_view prefix)
+{
+    for (;;) {
+        auto token = draw_token(prefix);
+        if (!token || !map.contains(*token))
+            return token;
+    }
+}
+
+}
+
+Refusal<std::filesystem::path> normalize_existing_file(std::filesystem::path const& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return refuse_errno(errno);
+    if (!S_ISREG(info.st_mode))
+        return refuse(refusal::not_a_file);
+    return resolve(path);
+}
+
+void clear_quarantine(std::filesystem::path const& path)
+{
+    // Files downloaded on macOS carry a quarantine mark that makes the system ask before they
+    // are opened; once the user chose the file here, the question is answered. On Linux the mark
+    // only survives as a user attribute copied from a Mac, and removing it is equally harmless.
+    // A file without the mark, or on a file system without attributes, is the common case.
+#if defined(__APPLE__)
+    (void)::removexattr(path.c_str(), "com.apple.quarantine", 0);
+#else
+    (void)::removexattr(path.c_str(), "user.com.apple.quarantine");
+#endif
+}
+
+std::string path_text(std::filesystem::path const& path)
+{
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string_view const bytes = path.native();
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char const lead = bytes[i];
+        if (lead < 0x80) {
+            text += char(lead);
+            ++i;
+            continue;
+        }
+        // The second byte's range narrows for E0, ED, F0 and F4 (no overlong forms, no
+        // surrogates, nothing above U+10FFFF). An invalid sequence is replaced as a whole up to
+        // the first byte that cannot continue it, which then starts the next sequence.
+        int trail = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) trail = 1;
+        else if (lead == 0xE0) trail = 2, low = 0xA0;
+        else if (lead == 0xED) trail = 2, high = 0x9F;
+        else if (lead >= 0xE1 && lead <= 0xEF) trail = 2;
+        else if (lead == 0xF0) trail = 3, low = 0x90;
+        else if (lead == 0xF4) trail = 3, high = 0x8F;
+        else if (lead >= 0xF1 && lead <= 0xF3) trail = 3;
+        std::size_t end = i + 1;
+        bool complete = trail > 0;
+        for (int k = 0; k < trail; ++k) {
+            if (end >= bytes.size() || (unsigned char)bytes[end] < low || (unsigned char)bytes[end] > high) {
+                complete = false;
+                break;
+            }
+            ++end;
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (complete)
+            text += bytes.substr(i, end - i);
+        else
+            text += replacement;
+        i = end;
+    }
+    return text;
+}
+
+std::string PathBroker::grant_normalized(std::filesystem::path const& canonical)
+{
+    {
+        std::lock_guard lock(granted_mutex_);
+        granted_.try_emplace(path_key(canonical), canonical);
+    }
+    return path_text(canonical);
+}
+
+Refusal<std::string> PathBroker::grant_existing_file_path(std::filesystem::path const& path)
+{
+    auto const resolved = normalize_existing_file(path);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+    clear_quarantine(*resolved);
+    return grant_normalized(*resolved);
+}
+
+bool PathBroker::is_granted_normalized(std::filesystem::path const& canonical) const
+{
+    auto const key = path_key(canonical);
+    std::lock_guard lock(granted_mutex_);
+    return granted_.contains(key);
+}
+
+Refusal<std::string> PathBroker::require_existing_file(std::filesystem::path const& path) const
+{
+    auto const resolved = normalize_existing_file(path);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+    if (!is_granted_normalized(*resolved))
+        return refuse(refusal::not_authorized_for_read);
+    return path_text(*resolved);
+}
+
+Refusal<std::string> PathBroker::register_known_stored_path(std::filesystem::path const& path)
+{
+    auto const resolved = normalize_existing_file(path);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+
+    std::lock_guard lock(known_mutex_);
+    auto token = draw_unused_token(known_, "known:");
+    if (!token)
+        return token;
+    known_.emplace(*token, *resolved);
+    known_order_.push_back(*token);
+    while (known_order_.size() > known_token_limit) {
+        known_.erase(known_order_.front());
+        known_order_.pop_front();
+    }
+    return token;
+}
+
+Refusal<std::string> PathBroker::grant_known_token(std::string_view token)
+{
+    std::filesystem::path stored;
+    {
+        std::lock_guard lock(known_mutex_);
+        auto const found = known_.find(std::string(token));
+        if (found == known_.end())
+            return refuse(refusal::unknown_known_token);
+        stored = std::move(found->second);
+        known_.erase(found);
+    }
+    return grant_normalized(stored);
+}
+
+Refusal<std::string> PathBroker::grant_stream_token(std::filesystem::path const& path)
+{
+    auto const resolved = normalize_existing_file(path);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+    auto const key = path_key(*resolved);
+
+    // The granted-set lock is held while the token is issued, so a revoke of this file cannot
+    // slip in between the check and the insertion and leave a token for an ungranted file.
+    std::lock_guard granted_lock(granted_mutex_);
+    if (!granted_.contains(key))
+        return refuse(refusal::not_authorized_for_read);
+    std::lock_guard streams_lock(streams_mutex_);
+    std::erase_if(streams_, [&](auto const& entry) { return path_key(entry.second) == key; });
+    auto token = draw_unused_token(streams_, "stream-");
+    if (token)
+        streams_.emplace(*token, *resolved);
+    return token;
+}
+
+std::optional<std::filesystem::path> PathBroker::lookup_stream_token(std::string_view token) const
+{
+    std::lock_guard lock(streams_mutex_);
+    auto const found = streams_.find(std::string(token));
+    if (found == streams_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void PathBroker::record_write_target(std::filesystem::path const& path)
+{
+    auto const key = path_key(path);
+    std::lock_guard lock(writes_mutex_);
+    std::erase_if(write_targets_, [&](auto const& entry) { return path_key(entry) == key; });
+    write_targets_.push_back(path);
+    while (write_targets_.size() > write_target_limit)
+        write_targets_.erase(write_targets_.begin());
+}
+
+Refusal<std::string> PathBroker::require_write_target(std::filesystem::path const& path) const
+{
+    if (path.empty())
+        return refuse(refusal::empty_path);
+
+    std::filesystem::path target;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return refuse(refusal::is_a_directory);
+        auto resolved = resolve(path);
+        if (!resolved)
+            return std::unexpected(resolved.error());
+        target = std::move(*resolved);
+    } else {
+        // A new file: its folder must resolve; the file itself cannot be resolved yet.
+        auto const pieces = pieces_of(path.native());
+        std::string const parent = pieces.names.empty() ? std::string() : joined(pieces, pieces.names.size() - 1);
+        auto folder = resolve(parent.empty() ? std::filesystem::path(".") : std::filesystem::path(parent));
+        if (!folder)
+            return std::unexpected(folder.error());
+        if (pieces.names.empty() || pieces.names.back() == "." || pieces.names.back() == "..")
+            return refuse(refusal::no_file_name);
+        target = *folder / std::string(pieces.names.back());
+    }
+
+    if (!is_granted_normalized(target))
+        return refuse(refusal::not_authorized_for_write);
+    return path_text(target);
+}
+
+Refusal<std::string> PathBroker::regrant_saved_target(std::filesystem::path const& path)
+{
+    auto const resolved = normalize_existing_file(path);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+    auto const key = path_key(*resolved);
+    bool written = false;
+    {
+        std::lock_guard lock(writes_mutex_);
+        written = std::ranges::any_of(write_targets_, [&](auto const& entry) { return path_key(entry) == key; });
+    }
+    if (!written)
+        return refuse(refusal::not_just_written);
+    return grant_normalized(*resolved);
+}
+
+void PathBroker::revoke_path(std::string_view path)
+{
+    std::vector<std::string> removed;
+    {
+        std::lock_guard lock(granted_mutex_);
+        std::erase_if(granted_, [&](auto const& entry) {
+            if (path_text(entry.second) != path)
+                return false;
+            removed.push_back(entry.first);
+            return true;
+        });
+    }
+    if (removed.empty())
+        return;
+    std::lock_guard lock(streams_mutex_);
+    std::erase_if(streams_, [&](auto const& entry) {
+        return std::ranges::find(removed, path_key(entry.second)) != removed.end();
+    });
+}
+
+}

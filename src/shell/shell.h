@@ -1,0 +1,53 @@
+// The platform shell: the one window, its webview, the app's URI scheme, the command bridge and
+// the shell's own calls (show, drag, minimise, ...). Everything the rest of the backend needs from
+// the toolkit goes through this interface; the GTK/WebKitGTK implementation lives beside it and a
+// macOS one can take its place.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/dispatch.h"
+#include "events.h"
+#include "shell/assets.h"
+
+namespace tessel::shell {
+
+struct Options {
+    std::vector<std::string> arguments; // the whole command line, program first
+    std::filesystem::path data_directory;
+    // WebDriver may drive the window. Only ever set by the "--automation" argument.
+    bool automation = false;
+    // Backend contract tests: load the start page without booting the front end, show the window at once.
+    bool bare = false;
+};
+
+// What the startup context thread builds: the embedded front end and everything derived from it.
+struct Context {
+    std::shared_ptr<Assets const> assets;
+};
+
+using InvokeHandler = std::function<void(std::string_view command, nlohmann::json args, commands::Reply reply)>;
+
+class Application : public EventSink {
+public:
+    // Runs the event loop until the window closes or the front end exits; answers the exit status.
+    virtual int run() = 0;
+};
+
+// The toolkit's main loop and worker pool as an Executor. Usable before the application is built.
+commands::Executor& executor();
+
+// Initialises the toolkit; false (with a reason) when there is no display to open.
+std::expected<void, std::string> initialize_toolkit(int& argc, char**& argv);
+
+std::expected<std::unique_ptr<Application>, std::string> build_application(Options options, Context context, InvokeHandler invoke);
+
+}

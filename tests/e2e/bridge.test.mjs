@@ -1,0 +1,113 @@
+// The command bridge of the real app: what the front end can reach, and what nothing else can.
+import assert from 'node:assert/strict';
+import { realpathSync, symlinkSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, makeHome, removeHome, waitFor, writeFixture } from './harness.mjs';
+
+describe('command bridge (bare start)', () => {
+  let home;
+  let app;
+  let first;
+  let second;
+
+  before(async () => {
+    home = makeHome();
+    first = writeFixture(home.root, 'docs/first notes.md', '# First\n');
+    second = writeFixture(home.root, 'docs/second.txt', 'second\n');
+    symlinkSync(second, join(home.root, 'link-to-second.txt'));
+    app = await launch({
+      home,
+      bare: true,
+      args: ['-', '--some-option', first, join(home.root, 'link-to-second.txt'), join(home.root, 'missing.md')],
+    });
+    await app.waitForBridge();
+  });
+
+  after(async () => {
+    await app?.quit();
+    if (home) removeHome(home);
+  });
+
+  test('a sandboxed frame can neither see the bridge nor use the message channel', async () => {
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.setAttribute('sandbox', 'allow-scripts');
+      frame.srcdoc = '<script>' +
+        'const report = (r) => parent.postMessage({ tesselProbe: r }, "*");' +
+        'const seen = typeof window.tesselShell;' +
+        'let parentShell; try { parentShell = typeof parent.tesselShell; } catch (e) { parentShell = "blocked"; }' +
+        'const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessel;' +
+        'if (!channel) { report({ seen, parentShell, channel: "absent" }); } else {' +
+        '  Promise.resolve(channel.postMessage(JSON.stringify({ secret: "guess", kind: "command", name: "initial_open_paths", args: {} })))' +
+        '    .then((v) => report({ seen, parentShell, channel: "answered", value: String(v) }),' +
+        '          (e) => report({ seen, parentShell, channel: "refused", value: String(e) })); }' +
+        '<' + '/script>';
+      window.addEventListener('message', (event) => {
+        if (event.data && event.data.tesselProbe) done(event.data.tesselProbe);
+      });
+      document.body.appendChild(frame);
+    `);
+    assert.equal(outcome.seen, 'undefined');
+    assert.equal(outcome.parentShell, 'blocked');
+    assert.notEqual(outcome.channel, 'answered', `the frame got an answer: ${outcome.value}`);
+  });
+
+  test('a message without the secret is refused even from the top document', async () => {
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.webkit.messageHandlers.tessel.postMessage(JSON.stringify({ secret: "0", kind: "command", name: "initial_open_paths", args: {} }))
+        .then((v) => done("answered " + v), (e) => done("refused " + e));
+    `);
+    assert.match(outcome, /^refused/);
+  });
+
+  test('initial_open_paths answers the granted command-line files once, in order', async () => {
+    // The refused probes above must not have consumed the queue.
+    const answer = await app.invoke('initial_open_paths');
+    assert.deepEqual(answer, { ok: true, value: [realpathSync(first), realpathSync(second)] });
+    assert.deepEqual(await app.invoke('initial_open_paths'), { ok: true, value: [] });
+  });
+
+  test('an unknown command rejects with the shell text naming it', async () => {
+    const answer = await app.invoke('Initial_open_paths');
+    assert.equal(answer.ok, false);
+    assert.equal(typeof answer.value, 'string');
+    assert.match(answer.value, /Initial_open_paths/);
+    assert.match(answer.value, /not found/);
+  });
+
+  test('a mistyped or missing argument rejects with the shell text naming command and key', async () => {
+    for (const args of [{ path: 5 }, {}, { path: null }]) {
+      const answer = await app.invoke('revoke_path', args);
+      assert.equal(answer.ok, false, JSON.stringify(args));
+      assert.equal(typeof answer.value, 'string');
+      assert.match(answer.value, /revoke_path/);
+      assert.match(answer.value, /`path`/);
+    }
+    assert.deepEqual(await app.invoke('revoke_path', { path: '/not/granted' }), { ok: true, value: null });
+  });
+
+  test('backend events reach listeners of the top document', async () => {
+    // The page's own bridge delivers what the backend dispatches; simulate one dispatch.
+    const received = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const stop = window.tesselShell.listen('drop-debug', (payload) => { stop(); done(payload); });
+      window.__tesselDispatch('drop-debug', 'leave');
+    `);
+    assert.equal(received, 'leave');
+  });
+
+  test('the window was shown and the page is served with the content security policy', async () => {
+    const violation = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      document.addEventListener('securitypolicyviolation', (e) => done(e.violatedDirective), { once: true });
+      try { new Worker('data:text/javascript,1'); } catch (e) { done('threw ' + e.name); }
+      setTimeout(() => done('none'), 3000);
+    `);
+    assert.match(violation, /worker-src|SecurityError/);
+    const shown = await waitFor(async () => (await app.driver.executeScript('return document.visibilityState')) === 'visible', 5000);
+    assert.ok(shown, 'the window never became visible');
+  });
+});

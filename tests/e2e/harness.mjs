@@ -1,0 +1,178 @@
+// The end-to-end harness: starts the real Tessel binary under WebKitWebDriver (and Xvfb when no
+// display is set), hands the test a selenium driver plus helpers to call the bridge, and cleans up.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder } from 'selenium-webdriver';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, '..', '..');
+export const binary = process.env.TESSEL_BINARY ?? join(repoRoot, 'build', 'tessel');
+
+let xvfb = null;
+let display = process.env.DISPLAY || null;
+
+// One virtual display for the whole test file, started on first use.
+export async function ensureDisplay() {
+  if (display) return display;
+  for (let number = 90 + Math.floor(Math.random() * 50); number < 200; number += 1) {
+    if (existsSync(`/tmp/.X11-unix/X${number}`) || existsSync(`/tmp/.X${number}-lock`)) continue;
+    const child = spawn('Xvfb', [`:${number}`, '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+    const up = await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`), 5000);
+    if (up) {
+      // The display must not keep the test process alive; it is killed when the process exits.
+      child.unref();
+      xvfb = child;
+      display = `:${number}`;
+      process.on('exit', () => xvfb?.kill());
+      return display;
+    }
+    child.kill();
+  }
+  throw new Error('could not start Xvfb');
+}
+
+export function stopDisplay() {
+  xvfb?.kill();
+  xvfb = null;
+  if (!process.env.DISPLAY) display = null;
+}
+
+export async function waitFor(check, timeoutMs, intervalMs = 50) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return true;
+    if (Date.now() > deadline) return false;
+    await new Promise((done) => setTimeout(done, intervalMs));
+  }
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// A fresh, empty home for one app start: XDG_DATA_HOME points inside it, so nothing touches the
+// real data directory.
+export function makeHome(prefix = 'tessel-e2e-') {
+  const home = mkdtempSync(join(tmpdir(), prefix));
+  mkdirSync(join(home, 'data'), { recursive: true });
+  return { root: home, dataHome: join(home, 'data'), dataDir: join(home, 'data', 'Tessel') };
+}
+
+export function writeFixture(dir, name, content) {
+  const path = join(dir, name);
+  mkdirSync(dirname(path), { recursive: true });
+  writeFileSync(path, content);
+  return path;
+}
+
+export function removeHome(home) {
+  rmSync(home.root, { recursive: true, force: true });
+}
+
+// Starts Tessel under WebDriver. `bare` loads the start page without booting the front end, for
+// backend contract tests. Answers { driver, stderr(), invoke(), call(), quit() }.
+export async function launch({ args = [], home, bare = false, env = {} } = {}) {
+  const screen = await ensureDisplay();
+  const port = await freePort();
+  const childEnv = {
+    ...process.env,
+    DISPLAY: screen,
+    XDG_DATA_HOME: home.dataHome,
+    GDK_BACKEND: 'x11',
+    ...(bare ? { TESSEL_E2E_BARE: '1' } : {}),
+    ...env,
+  };
+  delete childEnv.WAYLAND_DISPLAY;
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  driverProcess.stdout.on('data', (chunk) => { output += chunk; });
+  driverProcess.stderr.on('data', (chunk) => { output += chunk; });
+
+  const ready = await waitFor(async () => {
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      return response.ok;
+    } catch {
+      return false;
+    }
+  }, 10000);
+  if (!ready) {
+    driverProcess.kill();
+    throw new Error(`WebKitWebDriver did not start:\n${output}`);
+  }
+
+  let driver;
+  try {
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: 'Tessel',
+        'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+      })
+      .build();
+  } catch (error) {
+    driverProcess.kill();
+    throw new Error(`could not start a session: ${error.message}\n${output}`);
+  }
+  await driver.manage().setTimeouts({ script: 30000 });
+
+  const session = {
+    driver,
+    stderr: () => output,
+    // Calls a backend command through the page's bridge; answers { ok, value }.
+    invoke: (command, commandArgs) => driver.executeAsyncScript(
+      `const [command, args, done] = arguments;
+       window.tesselShell.invoke(command, args).then(
+         (value) => done({ ok: true, value }),
+         (value) => done({ ok: false, value }));`, command, commandArgs),
+    call: (name, callArgs) => driver.executeAsyncScript(
+      `const [name, args, done] = arguments;
+       window.tesselShell.call(name, args).then(
+         (value) => done({ ok: true, value }),
+         (value) => done({ ok: false, value }));`, name, callArgs),
+    async waitForBridge() {
+      const ok = await waitFor(async () => driver.executeScript('return typeof window.tesselShell === "object" && document.readyState === "complete"'), 15000);
+      if (!ok) throw new Error('the bridge never appeared');
+    },
+    async quit() {
+      try { await driver.quit(); } catch { /* the app may already be gone */ }
+      driverProcess.kill();
+      await waitFor(() => driverProcess.exitCode !== null || driverProcess.signalCode !== null, 5000);
+    },
+  };
+  return session;
+}
+
+// Runs the binary directly (no WebDriver), for start-up paths that end before a window exists.
+export function runDirect({ args = [], home, env = {}, timeoutMs = 20000, wrapper = [] } = {}) {
+  const command = wrapper.length ? wrapper[0] : binary;
+  const commandArgs = wrapper.length ? [...wrapper.slice(1), binary, ...args] : args;
+  const result = spawnSync(command, commandArgs, {
+    env: { ...process.env, XDG_DATA_HOME: home.dataHome, ...env },
+    encoding: 'utf8',
+    timeout: timeoutMs,
+  });
+  return { status: result.status, signal: result.signal, stderr: result.stderr ?? '', stdout: result.stdout ?? '' };
+}
+
+// Saves a PNG of the screen (for a human to look at) under tests/e2e/output/.
+export async function screenshot(driver, name) {
+  const dir = join(here, 'output');
+  mkdirSync(dir, { recursive: true });
+  const data = await driver.takeScreenshot();
+  const path = join(dir, `${name}.png`);
+  writeFileSync(path, Buffer.from(data, 'base64'));
+  return path;
+}

@@ -1,0 +1,29 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import '../styles/app.css';
+import { App } from './App';
+import { markBundleStart } from './diagnostics';
+import { ErrorBoundary } from './ErrorBoundary';
+
+markBundleStart();
+
+function boot(): void {
+  // A backend test that starts the app bare drives the page itself: no UI, no shell calls.
+  if (window.__TESSEL_BARE__ === true) return;
+
+  // The webview's own context menu (reload, inspect) has no place in the app;
+  // the content plane opens its own menu from its own listener.
+  document.addEventListener('contextmenu', (event) => event.preventDefault(), { capture: true });
+
+  const root = document.getElementById('root');
+  if (!root) throw new Error('Missing #root');
+  createRoot(root).render(
+    <StrictMode>
+      <ErrorBoundary label="Tessel">
+        <App />
+      </ErrorBoundary>
+    </StrictMode>,
+  );
+}
+
+boot();

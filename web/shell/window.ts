@@ -1,0 +1,77 @@
+// Making the hidden native window visible. The window is created hidden so the
+// user never sees an empty frame; the UI reveals it once its first frame is
+// ready, and exactly once per page.
+import { isDesktop, isSetupRestoreActive, shellCall } from './bridge';
+import { logEvent, markSinceStart } from './diagnostics';
+
+/** Background of the light default theme, used when `--ink` cannot be read. */
+export const FALLBACK_INK = '#F7F3EC';
+/** A second show in case the first one was lost. */
+export const SHOW_FALLBACK_MS = 3000;
+/** How long a running setup-recovery flow may keep the window hidden. */
+export const SETUP_DEFER_MS = 30000;
+
+let shown = false;
+let revealStarted = false;
+
+function currentInk(): string {
+  try {
+    const ink = getComputedStyle(document.documentElement).getPropertyValue('--ink').trim();
+    return ink || FALLBACK_INK;
+  } catch {
+    return FALLBACK_INK;
+  }
+}
+
+/**
+ * Shows the native window, at most once per page: paints the native background
+ * in the current ink colour first (so the frame does not flash), runs `preShow`,
+ * then shows. Outside the desktop app it does nothing.
+ */
+export async function showWindowOnce(preShow?: () => void | Promise<void>): Promise<void> {
+  if (shown) return;
+  shown = true;
+  if (!isDesktop()) return;
+  try {
+    await shellCall('set_background_color', { color: currentInk() });
+  } catch {
+    // A wrong background colour is better than a window that never shows.
+  }
+  if (preShow) {
+    try {
+      await preShow();
+    } catch (err) {
+      console.error('[tessel] pre-show step failed', err);
+    }
+  }
+  try {
+    await shellCall('show_window');
+  } catch (err) {
+    console.error('[tessel] showing the window failed', err);
+    return;
+  }
+  markSinceStart('app:shown');
+}
+
+/**
+ * Reveals the window at start-up, once per page. While a setup-recovery flow is
+ * running the flow shows the window itself when it is done; after 30 s it is
+ * shown anyway.
+ */
+export function revealWindowAtStart(): void {
+  if (revealStarted) return;
+  revealStarted = true;
+  void isSetupRestoreActive().then((active) => {
+    if (!active) {
+      void showWindowOnce();
+      setTimeout(() => void showWindowOnce(), SHOW_FALLBACK_MS);
+      return;
+    }
+    logEvent('app:hidden-deferred', 'waiting for installer Finish');
+    setTimeout(() => {
+      if (shown) return;
+      logEvent('app:hidden-deferred:fallback', `${SETUP_DEFER_MS}ms elapsed`);
+      void showWindowOnce();
+    }, SETUP_DEFER_MS);
+  });
+}
