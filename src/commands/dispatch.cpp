@@ -7,8 +7,6 @@
 
 namespace tessel::commands {
 
-namespace {
-
 // An exception escaping a command is a bug: report it as a panic and answer the invocation, so
 // one faulty command never takes the process (and every unsaved document) down with it.
 Answer run_guarded(Command const& command, nlohmann::json const& args, AppState& state)
@@ -20,8 +18,6 @@ Answer run_guarded(Command const& command, nlohmann::json const& args, AppState&
         panic::report(payload);
         return Answer::fail(make_error(ErrorKind::Other, payload));
     }
-}
-
 }
 
 void invoke(AppState& state, Executor& executor, std::string_view name, nlohmann::json args, Reply reply)

@@ -21,6 +21,10 @@ public:
 
 using Reply = std::function<void(Answer)>;
 
+// Runs a command's function; an exception escaping it is reported as a panic and answered as an
+// `other` failure instead of ending the process.
+Answer run_guarded(Command const& command, nlohmann::json const& args, AppState& state);
+
 // Must be called on the main thread. `reply` is called exactly once, on the main thread: before
 // invoke returns for main commands and shell rejections, later for worker commands.
 void invoke(AppState& state, Executor& executor, std::string_view name, nlohmann::json args, Reply reply);

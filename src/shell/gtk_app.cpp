@@ -1,4 +1,6 @@
 // The GTK 3 + WebKitGTK implementation of the shell.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sys/random.h>
@@ -124,6 +126,7 @@ private:
     static void on_view_close(WebKitWebView*, gpointer self);
     static gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_first_draw(GtkWidget*, cairo_t*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
 
     void handle_message(std::string_view text, JSCContext* context, WebKitScriptMessageReply* reply);
@@ -142,6 +145,7 @@ private:
     int m_exit_status = 0;
     bool m_shown = false;
     bool m_relaunch = false;
+    gulong m_first_draw_handler = 0;
 };
 
 void GtkApplication::serve_app_scheme(WebKitURISchemeRequest* request, gpointer data)
@@ -296,10 +300,24 @@ void GtkApplication::shell_call(std::string_view name, json const& args, command
     reply(commands::Answer::resolve());
 }
 
+// With TESSEL_STARTUP_TRACE=1, the first frame drawn after the window appears is announced on
+// standard error; the start-up benchmark waits for that line.
+gboolean GtkApplication::on_first_draw(GtkWidget* widget, cairo_t*, gpointer data)
+{
+    auto* self = static_cast<GtkApplication*>(data);
+    g_signal_handler_disconnect(widget, self->m_first_draw_handler);
+    self->m_first_draw_handler = 0;
+    std::fputs("tessel: first frame drawn\n", stderr);
+    std::fflush(stderr);
+    return FALSE;
+}
+
 void GtkApplication::show_window()
 {
     if (!m_shown) {
         m_shown = true;
+        if (char const* trace = std::getenv("TESSEL_STARTUP_TRACE"); trace && std::string_view(trace) == "1")
+            m_first_draw_handler = g_signal_connect_after(m_view, "draw", G_CALLBACK(on_first_draw), this);
         gtk_widget_show_all(m_window);
     }
     gtk_window_present(GTK_WINDOW(m_window));

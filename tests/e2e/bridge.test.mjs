@@ -54,6 +54,39 @@ describe('command bridge (bare start)', () => {
     assert.notEqual(outcome.channel, 'answered', `the frame got an answer: ${outcome.value}`);
   });
 
+  test('the app origin runs modules, workers, WebAssembly and keeps local storage', async () => {
+    const report = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      (async () => {
+        const result = { secure: window.isSecureContext, origin: location.origin };
+        const module = await import('/boot.js').then(() => 'loaded', (e) => 'failed ' + e);
+        result.module = module;
+        const workerUrl = URL.createObjectURL(new Blob(['postMessage(6 * 7)'], { type: 'text/javascript' }));
+        const fromWorker = (options) => new Promise((resolve) => {
+          const worker = new Worker(workerUrl, options);
+          worker.onmessage = (event) => resolve(event.data);
+          worker.onerror = (event) => resolve('error ' + event.message);
+        });
+        result.classicWorker = await fromWorker();
+        result.moduleWorker = await fromWorker({ type: 'module' });
+        const wasm = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]);
+        result.wasm = await WebAssembly.instantiate(wasm).then(() => 'ok', (e) => 'failed ' + e);
+        localStorage.setItem('tl.e2e', 'kept');
+        result.storage = localStorage.getItem('tl.e2e');
+        return result;
+      })().then(done, (e) => done({ error: String(e) }));
+    `);
+    assert.deepEqual(report, {
+      secure: true,
+      origin: 'tessel://app',
+      module: 'loaded',
+      classicWorker: 42,
+      moduleWorker: 42,
+      wasm: 'ok',
+      storage: 'kept',
+    });
+  });
+
   test('a message without the secret is refused even from the top document', async () => {
     const outcome = await app.driver.executeAsyncScript(`
       const done = arguments[0];

@@ -1,0 +1,245 @@
+// The command contract shared by every command: lookup, argument checks, the error wire form,
+// and what happens when a command throws.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "commands/dispatch.h"
+#include "commands/registry.h"
+#include "error.h"
+#include "panic.h"
+#include "state.h"
+
+namespace tessel {
+namespace {
+
+using nlohmann::json;
+
+Db memory_db()
+{
+    sqlite3* connection = nullptr;
+    persistence::open(":memory:", &connection);
+    auto db = Db::init(connection);
+    EXPECT_TRUE(db.has_value());
+    return std::move(*db);
+}
+
+class TempDataHome : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessel-commands-XXXXXX";
+        m_root = mkdtemp(pattern);
+        char const* previous = std::getenv("XDG_DATA_HOME");
+        m_previous = previous ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_previous)
+            setenv("XDG_DATA_HOME", m_previous->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(m_root);
+    }
+    std::string log_text() const
+    {
+        std::ifstream in(m_root / "Tessel" / "logs" / "events.jsonl");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path m_root;
+    std::optional<std::string> m_previous;
+};
+
+class InlineExecutor final : public commands::Executor {
+public:
+    void run_in_pool(std::function<void()> work) override { work(); }
+    void run_on_main(std::function<void()> work) override { work(); }
+};
+
+TEST(ErrorWire, EveryKindHasItsCodeAndDisplayForm)
+{
+    struct Case {
+        ErrorKind kind;
+        char const* code;
+        char const* display;
+    };
+    Case const cases[] = {
+        { ErrorKind::BrokerDenied, "broker_denied", "access denied: m" },
+        { ErrorKind::FileNotFound, "file_not_found", "file not found: m" },
+        { ErrorKind::FileLocked, "file_locked", "file locked: m" },
+        { ErrorKind::UnsupportedFormat, "unsupported_format", "unsupported format: m" },
+        { ErrorKind::DocumentTooLarge, "document_too_large", "document too large: m" },
+        { ErrorKind::Io, "io", "I/O error: m" },
+        { ErrorKind::Encoding, "encoding", "encoding error: m" },
+        { ErrorKind::Clipboard, "clipboard", "clipboard error: m" },
+        { ErrorKind::Dialog, "dialog", "dialog error: m" },
+        { ErrorKind::Watch, "watch", "watch error: m" },
+        { ErrorKind::Persistence, "persistence", "storage error: m" },
+        { ErrorKind::Other, "other", "m" },
+    };
+    for (auto const& c : cases) {
+        TesselError error { c.kind, "m" };
+        EXPECT_EQ(wire_code(c.kind), c.code);
+        EXPECT_EQ(display(error), c.display);
+        EXPECT_EQ(to_wire(error).dump(), std::string(R"({"code":")") + c.code + R"(","message":"m"})");
+    }
+}
+
+TEST(ErrorWire, EmptyMessageStillHasBothMembersInOrder)
+{
+    EXPECT_EQ(to_wire(TesselError { ErrorKind::Io, "" }).dump(), R"({"code":"io","message":""})");
+}
+
+TEST(ErrorWire, OperatingSystemErrorsCarryTheirNumber)
+{
+    auto error = io_error(ENOENT);
+    EXPECT_EQ(error.kind, ErrorKind::Io);
+    EXPECT_EQ(error.message, "No such file or directory (os error 2)");
+}
+
+TEST(ErrorWire, BrokerRefusalsAreClassifiedByTheirWording)
+{
+    struct Case {
+        char const* text;
+        ErrorKind kind;
+    };
+    Case const cases[] = {
+        { "path is not authorized; open it through Tessel first", ErrorKind::BrokerDenied },
+        { "Path Is NOT Authorized", ErrorKind::BrokerDenied },
+        { "path was not just written by Tessel; save it through Tessel first", ErrorKind::BrokerDenied },
+        { "No such file or directory (os error 2)", ErrorKind::FileNotFound },
+        { "The system cannot find the path specified.", ErrorKind::FileNotFound },
+        { "cannot find the file", ErrorKind::FileNotFound },
+        { "path is not a file", ErrorKind::FileNotFound },
+        { "unknown or already-used recent-file token", ErrorKind::Other },
+        { "path is a directory", ErrorKind::Other },
+        { "", ErrorKind::Other },
+    };
+    for (auto const& c : cases) {
+        auto error = broker_error(c.text);
+        EXPECT_EQ(error.kind, c.kind) << c.text;
+        EXPECT_EQ(error.message, c.text);
+    }
+}
+
+TEST(CommandTable, LookupIsExactAndCaseSensitive)
+{
+    ASSERT_NE(commands::find_command("initial_open_paths"), nullptr);
+    EXPECT_EQ(commands::find_command("Initial_open_paths"), nullptr);
+    EXPECT_EQ(commands::find_command("initial_open_paths "), nullptr);
+    EXPECT_EQ(commands::find_command(""), nullptr);
+    for (auto const& command : commands::command_table())
+        EXPECT_EQ(commands::find_command(command.name), &command);
+}
+
+TEST(CommandTable, ArgumentsAreCheckedByKeyAndType)
+{
+    commands::Command const command { "toggle_thing", commands::Thread::Main,
+        { { "path", commands::ArgType::String }, { "limit", commands::ArgType::Integer, true },
+            { "tabs", commands::ArgType::StringBoolPairs, true }, { "viewMeta", commands::ArgType::StringOrNull } },
+        nullptr };
+    struct Case {
+        char const* args;
+        char const* problem; // nullptr: accepted
+    };
+    Case const cases[] = {
+        { R"({"path":"a","viewMeta":null})", nullptr },
+        { R"({"path":"a","viewMeta":"x","limit":null,"tabs":[["p",true]]})", nullptr },
+        { R"({"path":"a","viewMeta":null,"limit":3})", nullptr },
+        { R"({"viewMeta":null})", "invalid args `path` for command `toggle_thing`: command toggle_thing missing required key path" },
+        { R"({"path":5,"viewMeta":null})", "invalid args `path` for command `toggle_thing`: invalid type: integer, expected a string" },
+        { R"({"path":"a"})", "invalid args `viewMeta` for command `toggle_thing`: command toggle_thing missing required key viewMeta" },
+        { R"({"path":"a","viewMeta":null,"limit":2.5})", "invalid args `limit` for command `toggle_thing`: invalid type: floating point number, expected an integer" },
+        { R"({"path":"a","viewMeta":null,"tabs":[["p","yes"]]})", "invalid args `tabs` for command `toggle_thing`: invalid type: array, expected an array of [string, boolean] pairs" },
+        { R"(null)", "invalid args `path` for command `toggle_thing`: command toggle_thing missing required key path" },
+    };
+    for (auto const& c : cases) {
+        auto problem = commands::check_arguments(command, json::parse(c.args));
+        if (c.problem)
+            EXPECT_EQ(problem.value_or("(accepted)"), c.problem) << c.args;
+        else
+            EXPECT_FALSE(problem.has_value()) << c.args << ": " << *problem;
+    }
+}
+
+TEST_F(TempDataHome, InvokeAnswersExactlyOnceForEveryOutcome)
+{
+    AppState state { .db = memory_db(), .broker = {}, .pending = commands::PendingOpenPaths(), .setup_restore_active = false, .events = nullptr };
+    InlineExecutor executor;
+    struct Case {
+        char const* name;
+        char const* args;
+        bool ok;
+        char const* value;
+    };
+    Case const cases[] = {
+        { "no_such_command", "{}", false, R"("command no_such_command not found")" },
+        { "revoke_path", "{}", false, R"("invalid args `path` for command `revoke_path`: command revoke_path missing required key path")" },
+        { "revoke_path", R"({"path":"/nowhere"})", true, "null" },
+        { "initial_open_paths", "{}", true, "[]" },
+    };
+    for (auto const& c : cases) {
+        int answers = 0;
+        commands::invoke(state, executor, c.name, json::parse(c.args), [&](commands::Answer answer) {
+            ++answers;
+            EXPECT_EQ(answer.ok, c.ok) << c.name;
+            EXPECT_EQ(answer.value.dump(), c.value) << c.name;
+        });
+        EXPECT_EQ(answers, 1) << c.name;
+    }
+}
+
+TEST_F(TempDataHome, AThrowingCommandIsReportedAsAPanicAndAnsweredAsOther)
+{
+    AppState state { .db = memory_db(), .broker = {}, .pending = commands::PendingOpenPaths(), .setup_restore_active = false, .events = nullptr };
+    commands::Command const faulty { "faulty", commands::Thread::Worker, {},
+        [](json const&, AppState&) -> commands::Answer { throw std::runtime_error("boom"); } };
+    testing::internal::CaptureStderr();
+    auto answer = commands::run_guarded(faulty, json::object(), state);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value.dump(), R"({"code":"other","message":"boom"})");
+    EXPECT_TRUE(err.starts_with("Tessel: PANIC: boom at ")) << err;
+    EXPECT_NE(err.find("dispatch.cpp:"), std::string::npos) << err;
+    auto log = log_text();
+    EXPECT_NE(log.find(R"("detail":"boom at )"), std::string::npos) << log;
+    EXPECT_NE(log.find(R"("event":"panic","level":"error")"), std::string::npos) << log;
+}
+
+TEST_F(TempDataHome, AnUncaughtExceptionIsReportedByTheHookInsteadOfTheDefaultReport)
+{
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipe_fds[1], STDERR_FILENO);
+        panic::install_hook();
+        // An exception escaping a thread's function ends the process through std::terminate.
+        std::thread([] { throw std::runtime_error("escaped everything"); }).join();
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, size_t(got));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+    EXPECT_EQ(err.rfind("Tessel: PANIC: escaped everything at ", 0), 0u) << err;
+    EXPECT_EQ(err.find("terminate called"), std::string::npos) << "the default report was printed: " << err;
+    EXPECT_NE(log_text().find("escaped everything"), std::string::npos);
+}
+
+}
+}
