@@ -13,5 +13,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 echo "== Front-end unit tests"
 (cd web && npm test)
 
+echo "== Fuzzing (each target briefly)"
+FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
+
 echo "== End-to-end tests"
 (cd tests/e2e && { [ -f node_modules/.package-lock.json ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; } && DISPLAY= npm test)

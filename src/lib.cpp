@@ -16,6 +16,7 @@
 #include "panic.h"
 #include "setup_restore_flag.h"
 #include "shell/shell.h"
+#include "shell/single_instance.h"
 #include "state.h"
 
 namespace tessel {
@@ -104,8 +105,13 @@ int run(int argc, char** argv)
     logs::record_event("app_started", corda_logs::Level::Info);
 
     bool automation = has_argument(argc, argv, "--automation");
+    std::vector<std::string> arguments(argv, argv + argc);
 
+    // A later launch hands its arguments to the running Tessel and ends without a window.
     auto directory = data_directory();
+    if (shell::forward_to_running_instance(directory, arguments))
+        return 0;
+
     (void)create_data_directory(directory);
 
     auto record = [](std::string_view event, std::string_view level, std::string_view detail) {
@@ -131,10 +137,17 @@ int run(int argc, char** argv)
     auto context = build_context_on_large_stack(automation);
 
     shell::Options options;
-    options.arguments.assign(argv, argv + argc);
+    options.arguments = arguments;
     options.data_directory = directory;
     options.automation = automation;
     options.bare = automation && environment_is("TESSEL_E2E_BARE", "1");
+#ifdef TESSEL_TEST_HOOKS
+    options.test_hooks = true;
+#endif
+    options.drag_drop = [&state](commands::DragDrop const& event) { commands::handle_drag_drop(*state, event); };
+    options.serve_stream = [&state](binary_stream::Request request, binary_stream::Responder respond) {
+        binary_stream::serve_token_request(state->broker, std::move(request), std::move(respond));
+    };
 
     auto application = [&]() -> std::expected<std::unique_ptr<shell::Application>, std::string> {
         if (auto toolkit = shell::initialize_toolkit(argc, argv); !toolkit)
@@ -147,8 +160,16 @@ int run(int argc, char** argv)
         logs::record_detail("startup_build_fatal", corda_logs::Level::Error, text);
         return 0;
     }
-    state->events = application->get();
-    return (*application)->run();
+    shell::Application& app = **application;
+    state->events = &app;
+    state->dialogs = &app;
+    shell::listen_for_second_launches(directory, [&state, &app](std::vector<std::string> arguments, std::string) {
+        commands::handle_second_launch(*state, arguments, [&app] { app.raise_window(); });
+    });
+    int status = app.run();
+    // The watcher reports to the window; stop it before the window goes away.
+    state->watcher.clear();
+    return status;
 }
 
 }

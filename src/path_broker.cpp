@@ -284,7 +284,7 @@ void PathBroker::record_write_target(std::filesystem::path const& path)
         write_targets_.erase(write_targets_.begin());
 }
 
-Refusal<std::string> PathBroker::require_write_target(std::filesystem::path const& path) const
+Refusal<std::filesystem::path> resolve_write_target(std::filesystem::path const& path)
 {
     if (path.empty())
         return refuse(refusal::empty_path);
@@ -309,10 +309,17 @@ Refusal<std::string> PathBroker::require_write_target(std::filesystem::path cons
             return refuse(refusal::no_file_name);
         target = *folder / std::string(pieces.names.back());
     }
+    return target;
+}
 
-    if (!is_granted_normalized(target))
+Refusal<std::string> PathBroker::require_write_target(std::filesystem::path const& path) const
+{
+    auto target = resolve_write_target(path);
+    if (!target)
+        return std::unexpected(target.error());
+    if (!is_granted_normalized(*target))
         return refuse(refusal::not_authorized_for_write);
-    return path_text(target);
+    return path_text(*target);
 }
 
 Refusal<std::string> PathBroker::regrant_saved_target(std::filesystem::path const& path)

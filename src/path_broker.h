@@ -48,6 +48,10 @@ void clear_quarantine(std::filesystem::path const& path);
 // A path as the front end sees it: its bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string path_text(std::filesystem::path const& path);
 
+// Where a write to `path` lands: the canonical file when it exists (a directory is refused), else
+// the canonical folder joined with the final name. Nothing is granted or checked against grants.
+Refusal<std::filesystem::path> resolve_write_target(std::filesystem::path const& path);
+
 class PathBroker {
 public:
     // Adds an already canonical path to the granted set; returns it as text.

@@ -6,6 +6,7 @@
 #include "events.h"
 #include "path_broker.h"
 #include "persistence.h"
+#include "watcher.h"
 
 namespace tessel {
 
@@ -13,9 +14,11 @@ struct AppState {
     Db db;
     PathBroker broker;
     commands::PendingOpenPaths pending;
+    WatcherState watcher;
     bool setup_restore_active = false;
-    // Where events to the front end go; set once the window exists.
+    // Where events to the front end go, and the native file dialogs; both set once the window exists.
     EventSink* events = nullptr;
+    commands::DialogHost* dialogs = nullptr;
 };
 
 }

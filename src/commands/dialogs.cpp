@@ -1,7 +1,13 @@
 #include "commands/dialogs.h"
 
+#include <cstdio>
 #include <iterator>
 #include <utility>
+
+#include <glib.h>
+
+#include "document_formats.h"
+#include "state.h"
 
 namespace tessel::commands {
 
@@ -59,6 +65,154 @@ Result<std::vector<std::string>> initial_open_paths(PendingOpenPaths& pending, P
             granted.push_back(std::move(*canonical));
     }
     return granted;
+}
+
+void route_open_paths(AppState& state, std::vector<std::string> paths)
+{
+    route_open_paths(state.pending, state.broker, std::move(paths), [&](std::string const& canonical) {
+        if (state.events)
+            state.events->emit("open-file", canonical);
+    });
+}
+
+void handle_drag_drop(AppState& state, DragDrop const& event)
+{
+    auto trace = [&](std::string text) {
+        if (state.events)
+            state.events->emit("drop-debug", std::move(text));
+    };
+    switch (event.kind) {
+    case DragDrop::Kind::Enter:
+        trace("enter: " + std::to_string(event.paths.size()) + " path(s)");
+        return;
+    case DragDrop::Kind::Over:
+        return;
+    case DragDrop::Kind::Leave:
+        trace("leave");
+        return;
+    case DragDrop::Kind::Drop:
+        std::fprintf(stderr, "[tessel][dragdrop] DROP: %zu path(s)\n", event.paths.size());
+        trace("DROP: " + std::to_string(event.paths.size()) + " path(s)");
+        // Drops are never queued: the user is looking at a running window.
+        for (auto const& path : event.paths) {
+            if (auto granted = state.broker.grant_existing_file_path(path); granted && state.events)
+                state.events->emit("open-file", *granted);
+        }
+        return;
+    }
+}
+
+void handle_second_launch(AppState& state, std::vector<std::string> const& arguments, std::function<void()> const& raise_window)
+{
+    bool prepare = false;
+    bool restore = false;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        prepare = prepare || arguments[i] == "--prepare-setup";
+        restore = restore || arguments[i] == "--restore-setup";
+    }
+    if (raise_window)
+        raise_window();
+    if (prepare || restore) {
+        if (state.events)
+            state.events->emit(prepare ? "prepare-setup" : "restore-setup", nullptr);
+        return;
+    }
+    std::vector<std::string> paths;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].empty() && !arguments[i].starts_with('-'))
+            paths.push_back(arguments[i]);
+    }
+    route_open_paths(state, std::move(paths));
+}
+
+FileFilter open_filter()
+{
+    return { "Documents", documents::OPENABLE() };
+}
+
+FileFilter save_filter(std::optional<std::string> const& format)
+{
+    if (format == "md" || format == "mdx")
+        return { "Markdown", { "md", "mdx", "markdown" } };
+    if (format == "html")
+        return { "HTML", { "html", "htm" } };
+    if (format == "docx")
+        return { "Word", { "docx" } };
+    if (format == "image")
+        return { "Image", { "png", "jpg", "jpeg", "webp" } };
+    return { "Text and code", documents::TEXT() };
+}
+
+std::expected<std::string, std::string> dialog_answer_path(std::string const& answer)
+{
+    if (!answer.starts_with("file:") && answer.find("://") != std::string::npos) {
+        return std::unexpected("the chosen location is not a local file: " + answer);
+    }
+    if (!answer.starts_with("file:"))
+        return answer;
+    GError* error = nullptr;
+    char* path = g_filename_from_uri(answer.c_str(), nullptr, &error);
+    if (!path) {
+        std::string text = error ? error->message : "not a local file";
+        g_clear_error(&error);
+        return std::unexpected(text);
+    }
+    std::string result(path);
+    g_free(path);
+    return result;
+}
+
+Result<std::optional<std::string>> open_file_dialog(AppState& state)
+{
+    if (!state.dialogs)
+        return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
+    auto answer = state.dialogs->choose_file_to_open(open_filter());
+    if (!answer)
+        return std::unexpected(make_error(ErrorKind::Dialog, answer.error()));
+    if (!*answer)
+        return std::optional<std::string>();
+    auto path = dialog_answer_path(**answer);
+    if (!path)
+        return std::unexpected(make_error(ErrorKind::Dialog, path.error()));
+    auto granted = state.broker.grant_existing_file_path(*path);
+    if (!granted)
+        return std::unexpected(broker_error(granted.error()));
+    return std::optional<std::string>(*granted);
+}
+
+Result<std::optional<std::string>> save_file_dialog(AppState& state, std::optional<std::string> const& default_name, std::optional<std::string> const& format)
+{
+    if (!state.dialogs)
+        return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
+    auto answer = state.dialogs->choose_file_to_save(save_filter(format), default_name);
+    if (!answer)
+        return std::unexpected(make_error(ErrorKind::Dialog, answer.error()));
+    if (!*answer)
+        return std::optional<std::string>();
+    auto path = dialog_answer_path(**answer);
+    if (!path)
+        return std::unexpected(make_error(ErrorKind::Dialog, path.error()));
+    // The same resolution as a write: the target must name a file, existing or not, in an existing folder.
+    auto target = resolve_write_target(*path);
+    if (!target)
+        return std::unexpected(broker_error(target.error()));
+    return std::optional<std::string>(state.broker.grant_normalized(*target));
+}
+
+Result<std::string> grant_known_file_token(AppState& state, std::string const& token)
+{
+    auto granted = state.broker.grant_known_token(token);
+    if (!granted)
+        return std::unexpected(broker_error(granted.error()));
+    return *granted;
+}
+
+Result<std::string> regrant_saved_target(AppState& state, std::string const& path)
+{
+    auto granted = state.broker.regrant_saved_target(path);
+    if (!granted)
+        return std::unexpected(broker_error(granted.error()));
+    return *granted;
 }
 
 }

@@ -6,13 +6,19 @@
 #pragma once
 
 #include <deque>
+#include <expected>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "error.h"
 #include "path_broker.h"
+
+namespace tessel {
+struct AppState;
+}
 
 namespace tessel::commands {
 
@@ -54,5 +60,50 @@ void route_open_paths(PendingOpenPaths& pending, PathBroker& broker, std::vector
 // Command initial_open_paths: marks the front end as listening and answers the granted
 // canonical paths of the queue, in order, dropping those that cannot be granted.
 Result<std::vector<std::string>> initial_open_paths(PendingOpenPaths& pending, PathBroker& broker);
+
+// ---- drag and drop, second launches, dialogs ------------------------------------------------
+
+// One drag-and-drop event of the window or its webview, with the local paths it carries.
+struct DragDrop {
+    enum class Kind { Enter, Over, Drop, Leave } kind;
+    std::vector<std::string> paths;
+};
+
+// Emits the "drop-debug" trace; a drop is granted and opened at once, whatever the ready flag.
+void handle_drag_drop(AppState& state, DragDrop const& event);
+
+// A second launch handed its arguments (program first) to this process: "--prepare-setup" and
+// "--restore-setup" emit their events, anything else is routed as paths. `raise_window` shows,
+// un-minimises and focuses the main window.
+void handle_second_launch(AppState& state, std::vector<std::string> const& arguments, std::function<void()> const& raise_window);
+
+// Paths from the operating system or a second launch, with "open-file" events through the state's sink.
+void route_open_paths(AppState& state, std::vector<std::string> paths);
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+// The "Documents" filter of the open dialog and the filter the save dialog offers for a format.
+FileFilter open_filter();
+FileFilter save_filter(std::optional<std::string> const& format);
+
+// The native file dialogs. Called from a worker thread; blocks until the user answers. The answer
+// is a local path or a URI; nullopt when cancelled; an error text when the dialog failed.
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    virtual std::expected<std::optional<std::string>, std::string> choose_file_to_open(FileFilter const& filter) = 0;
+    virtual std::expected<std::optional<std::string>, std::string> choose_file_to_save(FileFilter const& filter, std::optional<std::string> const& default_name) = 0;
+};
+
+// The dialog's answer as a local path ("file:" URIs converted); an error text for other URIs.
+std::expected<std::string, std::string> dialog_answer_path(std::string const& answer);
+
+Result<std::optional<std::string>> open_file_dialog(AppState& state);
+Result<std::optional<std::string>> save_file_dialog(AppState& state, std::optional<std::string> const& default_name, std::optional<std::string> const& format);
+Result<std::string> grant_known_file_token(AppState& state, std::string const& token);
+Result<std::string> regrant_saved_target(AppState& state, std::string const& path);
 
 }

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "commands/dialogs.h"
+#include "commands/document_io.h"
+#include "commands/html_assets.h"
 #include "path_broker.h"
 #include "state.h"
 
@@ -17,12 +19,80 @@ std::string const& string_arg(json const& args, std::string_view key)
     return args.at(std::string(key)).get_ref<std::string const&>();
 }
 
+std::vector<std::string> string_list(json const& value)
+{
+    std::vector<std::string> items;
+    for (auto const& item : value)
+        items.push_back(item.get<std::string>());
+    return items;
+}
+
 std::vector<Command> build_table()
 {
     return {
         { "initial_open_paths", Thread::Main, {},
             [](json const&, AppState& state) {
                 return answer(initial_open_paths(state.pending, state.broker));
+            } },
+        { "grant_known_file_token", Thread::Main, { { "token", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(grant_known_file_token(state, string_arg(args, "token")));
+            } },
+        { "regrant_saved_target", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(regrant_saved_target(state, string_arg(args, "path")));
+            } },
+        { "open_file_dialog", Thread::Worker, {},
+            [](json const&, AppState& state) {
+                return answer(open_file_dialog(state));
+            } },
+        { "save_file_dialog", Thread::Worker, { { "defaultName", ArgType::String, true }, { "format", ArgType::String, true } },
+            [](json const& args, AppState& state) {
+                return answer(save_file_dialog(state, optional_string(args, "defaultName"), optional_string(args, "format")));
+            } },
+        { "read_document", Thread::Worker, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(read_document(state, string_arg(args, "path")));
+            } },
+        { "write_document", Thread::Worker, { { "path", ArgType::String }, { "content", ArgType::String }, { "encoding", ArgType::String, true } },
+            [](json const& args, AppState& state) {
+                return answer(write_document(state, string_arg(args, "path"), string_arg(args, "content"), optional_string(args, "encoding")));
+            } },
+        { "write_document_base64", Thread::Worker, { { "path", ArgType::String }, { "contentBase64", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(write_document_base64(state, string_arg(args, "path"), string_arg(args, "contentBase64")));
+            } },
+        { "file_fingerprint", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(file_fingerprint(state, string_arg(args, "path")));
+            } },
+        { "list_sibling_images", Thread::Worker, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(list_sibling_images(state, string_arg(args, "path")));
+            } },
+        { "read_relative_asset", Thread::Worker, { { "docPath", ArgType::String }, { "rel", ArgType::String }, { "rootPath", ArgType::String, true } },
+            [](json const& args, AppState& state) {
+                return answer(read_relative_asset(state, string_arg(args, "docPath"), string_arg(args, "rel"), optional_string(args, "rootPath")));
+            } },
+        { "read_relative_script", Thread::Worker, { { "docPath", ArgType::String }, { "rel", ArgType::String }, { "rootPath", ArgType::String, true } },
+            [](json const& args, AppState& state) {
+                return answer(read_relative_script(state, string_arg(args, "docPath"), string_arg(args, "rel"), optional_string(args, "rootPath")));
+            } },
+        { "grant_relative_file", Thread::Main, { { "docPath", ArgType::String }, { "rel", ArgType::String }, { "rootPath", ArgType::String, true } },
+            [](json const& args, AppState& state) {
+                return answer(grant_relative_file(state, string_arg(args, "docPath"), string_arg(args, "rel"), optional_string(args, "rootPath")));
+            } },
+        { "open_linked_document", Thread::Main, { { "target", ArgType::String }, { "from", ArgType::String, true } },
+            [](json const& args, AppState& state) {
+                return answer(open_linked_document(state, string_arg(args, "target"), optional_string(args, "from")));
+            } },
+        { "watch_file", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(watcher::watch_file(state.watcher, state.broker, state.events, string_arg(args, "path")));
+            } },
+        { "watch_files", Thread::Main, { { "paths", ArgType::StringArray } },
+            [](json const& args, AppState& state) {
+                return answer(watcher::watch_files(state.watcher, state.broker, state.events, string_list(args.at("paths"))));
             } },
         { "revoke_path", Thread::Main, { { "path", ArgType::String } },
             [](json const& args, AppState& state) {

@@ -50,6 +50,18 @@ struct Answer {
 };
 
 template <typename T>
+nlohmann::ordered_json json_value(T const& value)
+{
+    return value;
+}
+
+template <typename T>
+nlohmann::ordered_json json_value(std::optional<T> const& value)
+{
+    return value ? json_value(*value) : nlohmann::ordered_json(nullptr);
+}
+
+template <typename T>
 Answer answer(Result<T> const& result)
 {
     if (!result)
@@ -57,7 +69,7 @@ Answer answer(Result<T> const& result)
     if constexpr (std::is_void_v<T>)
         return Answer::resolve();
     else
-        return Answer::resolve(*result);
+        return Answer::resolve(json_value(*result));
 }
 
 using Handler = std::function<Answer(nlohmann::json const& args, AppState& state)>;

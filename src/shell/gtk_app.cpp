@@ -1,7 +1,9 @@
 // The GTK 3 + WebKitGTK implementation of the shell.
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <sys/random.h>
 #include <unistd.h>
@@ -117,9 +119,17 @@ public:
     std::expected<void, std::string> build();
     int run() override;
     void emit(std::string const& event, json payload) override;
+    void raise_window() override;
+    std::expected<std::optional<std::string>, std::string> choose_file_to_open(commands::FileFilter const& filter) override;
+    std::expected<std::optional<std::string>, std::string> choose_file_to_save(commands::FileFilter const& filter, std::optional<std::string> const& default_name) override;
 
 private:
     static void serve_app_scheme(WebKitURISchemeRequest* request, gpointer self);
+    static void serve_stream_scheme(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+    static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer self);
+    static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+    static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer self);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
@@ -133,6 +143,8 @@ private:
     void shell_call(std::string_view name, json const& args, commands::Reply reply);
     void show_window();
     void quit(int status);
+    std::expected<std::optional<std::string>, std::string> run_file_dialog(bool save, commands::FileFilter const& filter, std::optional<std::string> const& default_name);
+    std::optional<std::optional<std::string>> injected_dialog_answer(char const* variable) const;
 
     Options m_options;
     Context m_context;
@@ -146,6 +158,10 @@ private:
     bool m_shown = false;
     bool m_relaunch = false;
     gulong m_first_draw_handler = 0;
+    // Drag state: a drag is announced once its paths are known; a drop follows "drag-drop".
+    bool m_drag_announced = false;
+    bool m_drop_pending = false;
+    guint m_leave_source = 0;
 };
 
 void GtkApplication::serve_app_scheme(WebKitURISchemeRequest* request, gpointer data)
@@ -289,6 +305,15 @@ void GtkApplication::shell_call(std::string_view name, json const& args, command
         reply(commands::Answer::resolve());
         quit(code);
         return;
+    } else if (name == "e2e_drop" && m_options.automation && m_options.test_hooks) {
+        // Simulates a file drop for end-to-end tests; it takes the same path as a real one.
+        commands::DragDrop drop { commands::DragDrop::Kind::Drop, {} };
+        if (args.is_object() && args.contains("paths") && args["paths"].is_array())
+            for (auto const& path : args["paths"])
+                if (path.is_string())
+                    drop.paths.push_back(path.get<std::string>());
+        if (m_options.drag_drop)
+            m_options.drag_drop(drop);
     } else if (name == "relaunch") {
         m_relaunch = true;
         reply(commands::Answer::resolve());
@@ -386,7 +411,213 @@ gboolean GtkApplication::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // A file dropped on the page must open as a document, never replace the app with the raw file.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        if (uri && g_str_has_prefix(uri, "file:")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
     return FALSE;
+}
+
+
+void GtkApplication::raise_window()
+{
+    show_window();
+    gtk_window_deiconify(GTK_WINDOW(m_window));
+    gtk_window_present(GTK_WINDOW(m_window));
+}
+
+std::optional<std::optional<std::string>> GtkApplication::injected_dialog_answer(char const* variable) const
+{
+    if (!m_options.automation || !m_options.test_hooks)
+        return std::nullopt;
+    char const* value = std::getenv(variable);
+    if (!value)
+        return std::nullopt;
+    if (!*value)
+        return std::optional<std::string>();
+    return std::optional<std::string>(value);
+}
+
+std::expected<std::optional<std::string>, std::string> GtkApplication::choose_file_to_open(commands::FileFilter const& filter)
+{
+    if (auto injected = injected_dialog_answer("TESSEL_E2E_OPEN_PATH"))
+        return *injected;
+    return run_file_dialog(false, filter, std::nullopt);
+}
+
+std::expected<std::optional<std::string>, std::string> GtkApplication::choose_file_to_save(commands::FileFilter const& filter, std::optional<std::string> const& default_name)
+{
+    if (auto injected = injected_dialog_answer("TESSEL_E2E_SAVE_PATH"))
+        return *injected;
+    return run_file_dialog(true, filter, default_name);
+}
+
+// Runs on a worker thread: the dialog itself lives on the main thread, the worker waits for the answer.
+std::expected<std::optional<std::string>, std::string> GtkApplication::run_file_dialog(bool save, commands::FileFilter const& filter, std::optional<std::string> const& default_name)
+{
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool answered = false;
+        std::optional<std::string> uri;
+    };
+    auto pending = std::make_shared<Pending>();
+    executor().run_on_main([this, save, filter, default_name, pending] {
+        GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, GTK_WINDOW(m_window),
+            save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+            "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        gtk_file_chooser_set_local_only(chooser, FALSE);
+        GtkFileFilter* file_filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(file_filter, filter.name.c_str());
+        for (auto const& extension : filter.extensions) {
+            gtk_file_filter_add_pattern(file_filter, ("*." + extension).c_str());
+            std::string upper = extension;
+            for (auto& c : upper)
+                c = char(g_ascii_toupper(c));
+            gtk_file_filter_add_pattern(file_filter, ("*." + upper).c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, file_filter);
+        if (save) {
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+            if (default_name)
+                gtk_file_chooser_set_current_name(chooser, default_name->c_str());
+        }
+        gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+        std::optional<std::string> uri;
+        if (response == GTK_RESPONSE_ACCEPT) {
+            if (char* chosen = gtk_file_chooser_get_uri(chooser)) {
+                uri = chosen;
+                g_free(chosen);
+            }
+        }
+        gtk_widget_destroy(dialog);
+        std::lock_guard lock(pending->mutex);
+        pending->uri = std::move(uri);
+        pending->answered = true;
+        pending->done.notify_all();
+    });
+    std::unique_lock lock(pending->mutex);
+    pending->done.wait(lock, [&] { return pending->answered; });
+    return pending->uri;
+}
+
+namespace {
+
+std::vector<std::string> dropped_paths(GtkSelectionData* data)
+{
+    std::vector<std::string> paths;
+    gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
+    for (gchar** uri = uris; uri && *uri; ++uri) {
+        if (char* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+            paths.emplace_back(path);
+            g_free(path);
+        }
+    }
+    g_strfreev(uris);
+    return paths;
+}
+
+}
+
+gboolean GtkApplication::on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer data)
+{
+    auto* self = static_cast<GtkApplication*>(data);
+    if (self->m_leave_source) {
+        g_source_remove(self->m_leave_source);
+        self->m_leave_source = 0;
+    }
+    return FALSE; // WebKit goes on to handle the motion (and asks for the data, which announces the drag).
+}
+
+void GtkApplication::on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data)
+{
+    auto* self = static_cast<GtkApplication*>(data);
+    // GTK sends "drag-leave" right before "drag-drop" too; only a leave not followed by a drop counts.
+    if (self->m_leave_source)
+        g_source_remove(self->m_leave_source);
+    self->m_leave_source = g_timeout_add(50, [](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkApplication*>(data);
+        self->m_leave_source = 0;
+        if (!self->m_drop_pending && self->m_drag_announced) {
+            self->m_drag_announced = false;
+            if (self->m_options.drag_drop)
+                self->m_options.drag_drop({ commands::DragDrop::Kind::Leave, {} });
+        }
+        return G_SOURCE_REMOVE;
+    }, self);
+}
+
+gboolean GtkApplication::on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer data)
+{
+    static_cast<GtkApplication*>(data)->m_drop_pending = true;
+    return FALSE;
+}
+
+void GtkApplication::on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selection, guint, guint, gpointer data)
+{
+    auto* self = static_cast<GtkApplication*>(data);
+    auto paths = dropped_paths(selection);
+    if (self->m_drop_pending) {
+        self->m_drop_pending = false;
+        self->m_drag_announced = false;
+        if (self->m_leave_source) {
+            g_source_remove(self->m_leave_source);
+            self->m_leave_source = 0;
+        }
+        if (self->m_options.drag_drop)
+            self->m_options.drag_drop({ commands::DragDrop::Kind::Drop, std::move(paths) });
+    } else if (!self->m_drag_announced && !paths.empty()) {
+        self->m_drag_announced = true;
+        if (self->m_options.drag_drop)
+            self->m_options.drag_drop({ commands::DragDrop::Kind::Enter, std::move(paths) });
+    }
+}
+
+void GtkApplication::serve_stream_scheme(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* self = static_cast<GtkApplication*>(data);
+    binary_stream::Request incoming;
+    incoming.method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
+    incoming.path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+        if (char const* range = soup_message_headers_get_one(headers, "Range"))
+            incoming.range = range;
+    g_object_ref(request);
+    auto respond = [request](binary_stream::Response response) {
+        // WebKit objects are touched on the main thread only; GET answers come from reader threads.
+        auto shared = std::make_shared<binary_stream::Response>(std::move(response));
+        executor().run_on_main([request, shared] {
+            auto& answer = *shared;
+            auto* body = new std::string(std::move(answer.body));
+            GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+            GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+            WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
+            g_object_unref(stream);
+            g_bytes_unref(bytes);
+            webkit_uri_scheme_response_set_status(reply, guint(answer.status), nullptr);
+            SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+            for (auto const& header : answer.headers) {
+                soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+                if (header.name == "Content-Type")
+                    webkit_uri_scheme_response_set_content_type(reply, header.value.c_str());
+            }
+            webkit_uri_scheme_response_set_http_headers(reply, headers);
+            webkit_uri_scheme_request_finish_with_response(request, reply);
+            g_object_unref(reply);
+            g_object_unref(request);
+        });
+    };
+    if (self->m_options.serve_stream)
+        self->m_options.serve_stream(std::move(incoming), std::move(respond));
+    else
+        respond(binary_stream::empty_response(404));
 }
 
 std::expected<void, std::string> GtkApplication::build()
@@ -404,6 +635,10 @@ std::expected<void, std::string> GtkApplication::build()
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    std::string stream_scheme(config::stream_scheme);
+    webkit_web_context_register_uri_scheme(m_web_context, stream_scheme.c_str(), &GtkApplication::serve_stream_scheme, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, stream_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, stream_scheme.c_str());
 
     if (m_options.automation) {
         webkit_web_context_set_automation_allowed(m_web_context, TRUE);
@@ -439,6 +674,10 @@ std::expected<void, std::string> GtkApplication::build()
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(m_view, "drag-leave", G_CALLBACK(on_drag_leave), this);
+    g_signal_connect(m_view, "drag-drop", G_CALLBACK(on_drag_drop), this);
+    g_signal_connect(m_view, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
 
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "tessel-main");

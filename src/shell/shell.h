@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "binary_stream.h"
+#include "commands/dialogs.h"
 #include "commands/dispatch.h"
 #include "events.h"
 #include "shell/assets.h"
@@ -27,6 +29,14 @@ struct Options {
     bool automation = false;
     // Backend contract tests: load the start page without booting the front end, show the window at once.
     bool bare = false;
+    // End-to-end tests (with `automation` only, in builds with test hooks): dialogs answered from
+    // TESSEL_E2E_OPEN_PATH / TESSEL_E2E_SAVE_PATH, and drops simulated from the page.
+    bool test_hooks = false;
+
+    // File drags over the window and its webview.
+    std::function<void(commands::DragDrop const&)> drag_drop;
+    // Requests of the "tessel-stream" scheme; the responder may be called from any thread.
+    std::function<void(binary_stream::Request, binary_stream::Responder)> serve_stream;
 };
 
 // What the startup context thread builds: the embedded front end and everything derived from it.
@@ -36,10 +46,12 @@ struct Context {
 
 using InvokeHandler = std::function<void(std::string_view command, nlohmann::json args, commands::Reply reply)>;
 
-class Application : public EventSink {
+class Application : public EventSink, public commands::DialogHost {
 public:
     // Runs the event loop until the window closes or the front end exits; answers the exit status.
     virtual int run() = 0;
+    // Shows, un-minimises and focuses the main window (main thread).
+    virtual void raise_window() = 0;
 };
 
 // The toolkit's main loop and worker pool as an Executor. Usable before the application is built.

@@ -131,17 +131,18 @@ export async function launch({ args = [], home, bare = false, env = {} } = {}) {
   const session = {
     driver,
     stderr: () => output,
-    // Calls a backend command through the page's bridge; answers { ok, value }.
-    invoke: (command, commandArgs) => driver.executeAsyncScript(
+    // Calls a backend command through the page's bridge; answers { ok, value }. The answer crosses
+    // WebDriver as JSON text so that the order of its keys survives.
+    invoke: async (command, commandArgs) => JSON.parse(await driver.executeAsyncScript(
       `const [command, args, done] = arguments;
        window.tesselShell.invoke(command, args).then(
-         (value) => done({ ok: true, value }),
-         (value) => done({ ok: false, value }));`, command, commandArgs),
-    call: (name, callArgs) => driver.executeAsyncScript(
+         (value) => done(JSON.stringify({ ok: true, value })),
+         (value) => done(JSON.stringify({ ok: false, value })));`, command, commandArgs)),
+    call: async (name, callArgs) => JSON.parse(await driver.executeAsyncScript(
       `const [name, args, done] = arguments;
        window.tesselShell.call(name, args).then(
-         (value) => done({ ok: true, value }),
-         (value) => done({ ok: false, value }));`, name, callArgs),
+         (value) => done(JSON.stringify({ ok: true, value: value ?? null })),
+         (value) => done(JSON.stringify({ ok: false, value })));`, name, callArgs)),
     async waitForBridge() {
       const ok = await waitFor(async () => driver.executeScript('return typeof window.tesselShell === "object" && document.readyState === "complete"'), 15000);
       if (!ok) throw new Error('the bridge never appeared');

@@ -1,0 +1,454 @@
+#include "documents.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "encoding.h"
+#include "error.h"
+#include "path_broker.h"
+
+namespace tessel::documents {
+
+namespace {
+
+std::unexpected<std::string> failure(std::string_view text)
+{
+    return std::unexpected(std::string(text));
+}
+
+std::unexpected<std::string> failure_errno(int number)
+{
+    return std::unexpected(os_error_text(number));
+}
+
+// Closes a descriptor when it goes out of scope; `close` reports the error of an explicit close.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) { }
+    Fd(Fd const&) = delete;
+    Fd& operator=(Fd const&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // A close can report the failure of a delayed write (network file systems do this).
+    std::expected<void, std::string> close()
+    {
+        int const fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0 && errno != EINTR)
+            return failure_errno(errno);
+        return {};
+    }
+
+private:
+    int m_fd;
+};
+
+// A path split the way the save names need it: the folder ("." when there is none) and the
+// final name, with trailing separators and "." pieces not counting.
+struct Placement {
+    std::filesystem::path folder;
+    std::string name;
+};
+
+std::expected<Placement, std::string> placement_of(std::filesystem::path const& target)
+{
+    std::string_view text = target.native();
+    bool const absolute = text.starts_with('/');
+    std::vector<std::string_view> pieces;
+    bool first = true;
+    while (!text.empty()) {
+        auto const slash = text.find('/');
+        std::string_view const piece = text.substr(0, slash);
+        text = slash == std::string_view::npos ? std::string_view {} : text.substr(slash + 1);
+        if (!piece.empty() && (piece != "." || (first && !absolute)))
+            pieces.push_back(piece);
+        first = false;
+    }
+    if (pieces.empty() || pieces.back() == "." || pieces.back() == ".."
+        || !encoding::is_valid_utf8(pieces.back()))
+        return failure(refusal::no_file_name);
+
+    std::string folder = absolute ? "/" : "";
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (i > 0)
+            folder += '/';
+        folder += pieces[i];
+    }
+    return Placement { folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder),
+        std::string(pieces.back()) };
+}
+
+std::expected<std::filesystem::path, std::string> sibling_path(std::filesystem::path const& target,
+    std::string_view marker)
+{
+    auto const placement = placement_of(target);
+    if (!placement)
+        return std::unexpected(placement.error());
+    return placement->folder / ("." + placement->name + std::string(marker) + std::to_string(::getpid()));
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t const written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure_errno(errno);
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return {};
+}
+
+// The data of `from` into the empty `to`: a clone where the file system shares extents
+// (Btrfs, XFS), else an in-kernel copy, else plain reads and writes.
+std::expected<void, std::string> copy_data(int from, int to)
+{
+    if (::ioctl(to, FICLONE, from) == 0)
+        return {};
+
+    for (;;) {
+        ssize_t const moved = ::copy_file_range(from, nullptr, to, nullptr, 1u << 30, 0);
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            // Older kernels and some file systems refuse; the copy continues by hand, and
+            // whatever was moved already stays (both offsets advanced together).
+            if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)
+                break;
+            return failure_errno(errno);
+        }
+        if (moved == 0)
+            return {};
+    }
+
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        ssize_t const got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure_errno(errno);
+        }
+        if (got == 0)
+            return {};
+        if (auto written = write_all(to, std::string_view(buffer.data(), std::size_t(got))); !written)
+            return written;
+    }
+}
+
+bool unsupported(int number)
+{
+    return number == ENOTSUP || number == EOPNOTSUPP;
+}
+
+// Every extended attribute of `from` onto `to`. A file system without attributes on either side
+// is not an error. Attributes outside the "user." namespace need privileges (security labels,
+// trusted attributes); where they cannot be set the copy does without them.
+std::expected<void, std::string> copy_attributes(int from, int to)
+{
+    std::vector<char> names;
+    for (;;) {
+        ssize_t const needed = ::flistxattr(from, nullptr, 0);
+        if (needed < 0)
+            return unsupported(errno) ? std::expected<void, std::string> {} : failure_errno(errno);
+        if (needed == 0)
+            return {};
+        names.resize(std::size_t(needed));
+        ssize_t const got = ::flistxattr(from, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(std::size_t(got));
+            break;
+        }
+        if (errno != ERANGE) // ERANGE: the list grew in between
+            return failure_errno(errno);
+    }
+
+    std::vector<char> value;
+    for (std::size_t start = 0; start < names.size();) {
+        std::string const name(names.data() + start);
+        start += name.size() + 1;
+        ssize_t size = 0;
+        for (;;) {
+            size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+            if (size < 0)
+                break;
+            value.resize(std::size_t(size));
+            size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+            if (size >= 0 || errno != ERANGE)
+                break;
+        }
+        if (size < 0) {
+            if (errno == ENODATA) // removed in between
+                continue;
+            return failure_errno(errno);
+        }
+        if (::fsetxattr(to, name.c_str(), value.data(), std::size_t(size), 0) != 0) {
+            bool const privileged = !name.starts_with("user.");
+            if (unsupported(errno) || (privileged && (errno == EPERM || errno == EACCES)))
+                continue;
+            return failure_errno(errno);
+        }
+    }
+    return {};
+}
+
+// The copy behind copy_with_metadata, from an already opened regular file.
+std::expected<void, std::string> copy_open_file(int from, struct stat const& info,
+    std::filesystem::path const& destination)
+{
+    // A stale copy may be read-only or a planted symbolic link: start from a fresh file, and
+    // never follow a link in the final name.
+    (void)::unlink(destination.c_str());
+    Fd to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!to.valid())
+        return failure_errno(errno);
+
+    auto copied = copy_data(from, to.get());
+    if (copied)
+        copied = copy_attributes(from, to.get());
+    if (copied && ::fchmod(to.get(), info.st_mode & 07777) != 0)
+        copied = failure_errno(errno);
+    if (copied) {
+        // Last, because writing the data and attributes moves the times.
+        struct timespec const times[2] = { info.st_atim, info.st_mtim };
+        if (::futimens(to.get(), times) != 0)
+            copied = failure_errno(errno);
+    }
+    if (copied)
+        copied = to.close();
+    if (!copied)
+        (void)::unlink(destination.c_str());
+    return copied;
+}
+
+// Opens an existing regular file for reading without blocking on a FIFO or a device.
+std::expected<int, std::string> open_regular(std::filesystem::path const& path, struct stat& info)
+{
+    if (::stat(path.c_str(), &info) != 0)
+        return failure_errno(errno);
+    if (!S_ISREG(info.st_mode))
+        return failure(refusal::not_a_file);
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failure_errno(errno);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int const number = errno;
+        ::close(fd);
+        return S_ISREG(info.st_mode) ? failure_errno(number) : failure(refusal::not_a_file);
+    }
+    return fd;
+}
+
+// A rename is durable only once its directory is on disk. The new content is in place either
+// way, so a failure here is not reported.
+void sync_folder(std::filesystem::path const& folder)
+{
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        (void)::fsync(fd.get());
+}
+
+}
+
+Fingerprint fingerprint_of(struct stat const& info)
+{
+    Fingerprint fingerprint;
+    fingerprint.size = std::uint64_t(info.st_size);
+    std::int64_t const seconds = info.st_mtim.tv_sec;
+    if (seconds >= 0) {
+        constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() / 1000 - 1;
+        fingerprint.mtime_ms = std::min(seconds, most) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    }
+    return fingerprint;
+}
+
+std::expected<Fingerprint, std::string> fingerprint_of(std::filesystem::path const& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return failure_errno(errno);
+    return fingerprint_of(info);
+}
+
+std::expected<std::filesystem::path, std::string> temporary_path(std::filesystem::path const& target)
+{
+    return sibling_path(target, ".tl-tmp-");
+}
+
+std::expected<std::filesystem::path, std::string> backup_path(std::filesystem::path const& target)
+{
+    return sibling_path(target, ".tl-bak-");
+}
+
+std::expected<void, std::string> copy_with_metadata(std::filesystem::path const& source,
+    std::filesystem::path const& destination)
+{
+    struct stat info {};
+    auto const from = open_regular(source, info);
+    if (!from)
+        return std::unexpected(from.error());
+    Fd const owned(*from);
+    return copy_open_file(owned.get(), info, destination);
+}
+
+std::expected<void, std::string> write_binary_with_backup(std::filesystem::path const& target,
+    std::string_view bytes)
+{
+    auto const placement = placement_of(target);
+    if (!placement)
+        return std::unexpected(placement.error());
+    auto const temporary = *temporary_path(target);
+    auto const backup = *backup_path(target);
+
+    // The old file, copied aside before anything else changes.
+    std::optional<mode_t> old_mode;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        auto const from = open_regular(target, info);
+        if (!from)
+            return std::unexpected(from.error());
+        Fd const owned(*from);
+        if (auto copied = copy_open_file(owned.get(), info, backup); !copied)
+            return copied;
+        old_mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return failure_errno(errno);
+    }
+
+    // The new bytes, complete and on stable storage before they take the target's name.
+    // Saving must not widen who can read a file: an existing target's permission bits carry
+    // over (0666 less the umask would turn a private 0600 file world-readable).
+    (void)::unlink(temporary.c_str());
+    Fd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!out.valid())
+        return failure_errno(errno);
+    auto written = write_all(out.get(), bytes);
+    if (written && old_mode && ::fchmod(out.get(), *old_mode) != 0)
+        written = failure_errno(errno);
+    if (written && ::fsync(out.get()) != 0)
+        written = failure_errno(errno);
+    if (written)
+        written = out.close();
+    if (!written) {
+        // An incomplete temporary file is worth nothing, and the failure is often a full disk.
+        (void)::unlink(temporary.c_str());
+        return written;
+    }
+
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int const number = errno;
+        (void)::unlink(temporary.c_str());
+        return failure_errno(number);
+    }
+    if (old_mode)
+        (void)::unlink(backup.c_str());
+    sync_folder(placement->folder);
+    return {};
+}
+
+std::expected<std::string, std::string> read_whole_file(std::filesystem::path const& path,
+    std::uint64_t limit, std::string_view too_large_text)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return failure_errno(errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return failure_errno(errno);
+
+    // One byte beyond the expected size tells a file that grew past the limit from one that
+    // is exactly at it.
+    std::string data(std::size_t(std::min<std::uint64_t>(std::uint64_t(info.st_size), limit)) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (used > limit)
+                return failure(too_large_text);
+            data.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(used) * 2, limit + 1)));
+        }
+        ssize_t const got = ::read(fd.get(), data.data() + used, data.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure_errno(errno);
+        }
+        if (got == 0)
+            break;
+        used += std::size_t(got);
+    }
+    if (used > limit)
+        return failure(too_large_text);
+    data.resize(used);
+    return data;
+}
+
+std::expected<std::string, std::string> decode_base64(std::string_view text)
+{
+    static constexpr auto values = [] {
+        std::array<std::int8_t, 256> table {};
+        table.fill(-1);
+        constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < alphabet.size(); ++i)
+            table[std::size_t((unsigned char)alphabet[i])] = std::int8_t(i);
+        return table;
+    }();
+
+    if (text.size() % 4 != 0)
+        return failure("invalid Base64 length " + std::to_string(text.size()) + " (not a multiple of 4)");
+    auto const bad_symbol = [&](std::size_t offset) {
+        return failure("invalid Base64 symbol " + std::to_string(int((unsigned char)text[offset]))
+            + " at offset " + std::to_string(offset));
+    };
+
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        bool const last = at + 4 == text.size();
+        std::size_t padding = 0;
+        if (last)
+            padding = text[at + 3] != '=' ? 0 : text[at + 2] != '=' ? 1 : 2;
+
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 4 - padding; ++i) {
+            std::int8_t const value = values[(unsigned char)text[at + i]];
+            if (value < 0)
+                return text[at + i] == '=' ? failure("invalid Base64 padding at offset " + std::to_string(at + i))
+                                           : bad_symbol(at + i);
+            group = group << 6 | std::uint32_t(value);
+        }
+        group <<= 6 * padding;
+
+        if (padding > 0) {
+            // Canonical form: the bits the padding cuts off must be zero.
+            std::uint32_t const dropped = padding == 1 ? 0xFF : 0xFFFF;
+            if ((group & dropped) != 0)
+                return failure("invalid last Base64 symbol at offset " + std::to_string(at + 3 - padding)
+                    + " (stray bits)");
+        }
+        bytes += char(group >> 16);
+        if (padding < 2)
+            bytes += char(group >> 8);
+        if (padding < 1)
+            bytes += char(group);
+    }
+    return bytes;
+}
+
+}
