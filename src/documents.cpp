@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,14 +95,13 @@ std::expected<Placement, std::string> placement_of(std::filesystem::path const& 
         std::string(pieces.back()) };
 }
 
-std::expected<std::filesystem::path, std::string> sibling_path(std::filesystem::path const& target,
-    std::string_view marker)
+std::filesystem::path sibling_path(Placement const& placement, std::string_view marker)
 {
-    auto const placement = placement_of(target);
-    if (!placement)
-        return std::unexpected(placement.error());
-    return placement->folder / ("." + placement->name + std::string(marker) + std::to_string(::getpid()));
+    return placement.folder / ("." + placement.name + std::string(marker) + std::to_string(::getpid()));
 }
+
+std::string_view constexpr temporary_marker = ".tl-tmp-";
+std::string_view constexpr backup_marker = ".tl-bak-";
 
 std::expected<void, std::string> write_all(int fd, std::string_view bytes)
 {
@@ -256,6 +257,15 @@ std::expected<int, std::string> open_regular(std::filesystem::path const& path, 
     return fd;
 }
 
+// Two saves of one target in this process share its temporary and backup names, so they must
+// not overlap: one would truncate or unlink the other's temporary file just before it is renamed
+// over the target. Saves are serialised per temporary name (striped, so the table stays fixed).
+std::mutex& save_lock(std::filesystem::path const& temporary)
+{
+    static std::array<std::mutex, 64> locks;
+    return locks[std::hash<std::string> {}(temporary.native()) % locks.size()];
+}
+
 // A rename is durable only once its directory is on disk. The new content is in place either
 // way, so a failure here is not reported.
 void sync_folder(std::filesystem::path const& folder)
@@ -289,12 +299,18 @@ std::expected<Fingerprint, std::string> fingerprint_of(std::filesystem::path con
 
 std::expected<std::filesystem::path, std::string> temporary_path(std::filesystem::path const& target)
 {
-    return sibling_path(target, ".tl-tmp-");
+    auto const placement = placement_of(target);
+    if (!placement)
+        return std::unexpected(placement.error());
+    return sibling_path(*placement, temporary_marker);
 }
 
 std::expected<std::filesystem::path, std::string> backup_path(std::filesystem::path const& target)
 {
-    return sibling_path(target, ".tl-bak-");
+    auto const placement = placement_of(target);
+    if (!placement)
+        return std::unexpected(placement.error());
+    return sibling_path(*placement, backup_marker);
 }
 
 std::expected<void, std::string> copy_with_metadata(std::filesystem::path const& source,
@@ -314,8 +330,9 @@ std::expected<void, std::string> write_binary_with_backup(std::filesystem::path 
     auto const placement = placement_of(target);
     if (!placement)
         return std::unexpected(placement.error());
-    auto const temporary = *temporary_path(target);
-    auto const backup = *backup_path(target);
+    auto const temporary = sibling_path(*placement, temporary_marker);
+    auto const backup = sibling_path(*placement, backup_marker);
+    std::lock_guard const lock(save_lock(temporary));
 
     // The old file, copied aside before anything else changes.
     std::optional<mode_t> old_mode;
@@ -327,14 +344,16 @@ std::expected<void, std::string> write_binary_with_backup(std::filesystem::path 
         Fd const owned(*from);
         if (auto copied = copy_open_file(owned.get(), info, backup); !copied)
             return copied;
-        old_mode = info.st_mode & 07777;
+        old_mode = info.st_mode & 0777;
     } else if (errno != ENOENT) {
         return failure_errno(errno);
     }
 
     // The new bytes, complete and on stable storage before they take the target's name.
-    // Saving must not widen who can read a file: an existing target's permission bits carry
-    // over (0666 less the umask would turn a private 0600 file world-readable).
+    // Saving must not widen who can read a file: an existing target's read, write and execute
+    // bits carry over (0666 less the umask would turn a private 0600 file world-readable). The
+    // set-id bits do not: new content is not what they were granted to, and the kernel drops
+    // them on any write by another user for the same reason.
     (void)::unlink(temporary.c_str());
     Fd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!out.valid())
@@ -374,28 +393,35 @@ std::expected<std::string, std::string> read_whole_file(std::filesystem::path co
         return failure_errno(errno);
 
     // One byte beyond the expected size tells a file that grew past the limit from one that
-    // is exactly at it.
-    std::string data(std::size_t(std::min<std::uint64_t>(std::uint64_t(info.st_size), limit)) + 1, '\0');
+    // is exactly at it. The buffer is filled by read() directly, without zeroing it first.
+    std::string data;
     std::size_t used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            if (used > limit)
-                return failure(too_large_text);
-            data.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(used) * 2, limit + 1)));
-        }
-        ssize_t const got = ::read(fd.get(), data.data() + used, data.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return failure_errno(errno);
-        }
-        if (got == 0)
-            break;
-        used += std::size_t(got);
+    int error = 0;
+    bool ended = false;
+    std::uint64_t room = std::min<std::uint64_t>(std::uint64_t(info.st_size), limit) + 1;
+    while (!ended && error == 0) {
+        if (used > limit)
+            return failure(too_large_text);
+        data.resize_and_overwrite(std::size_t(room), [&](char* buffer, std::size_t size) {
+            while (used < size) {
+                ssize_t const got = ::read(fd.get(), buffer + used, size - used);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    error = got < 0 ? errno : 0;
+                    ended = true;
+                    break;
+                }
+                used += std::size_t(got);
+            }
+            return used;
+        });
+        room = std::min<std::uint64_t>(std::uint64_t(used) * 2, limit + 1);
     }
+    if (error != 0)
+        return failure_errno(error);
     if (used > limit)
         return failure(too_large_text);
-    data.resize(used);
     return data;
 }
 

@@ -1,9 +1,11 @@
 #include "documents.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -181,12 +183,19 @@ TEST_F(Folder, ANewFileGetsTheUmaskFilteredModeAndNothingIsLeftBeside)
 TEST_F(Folder, AnExistingFileKeepsItsPermissionBitsAndIsReplacedByANewFile)
 {
     Umask const umask(022);
-    for (mode_t const mode : { 0600, 0640, 0755, 0444 }) {
-        auto const target = file("kept.md", "old content", mode);
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    // Set-id bits belong to the old content and are dropped.
+    for (auto const c : { Case { 0600, 0600 }, Case { 0640, 0640 }, Case { 0755, 0755 }, Case { 0444, 0444 },
+             Case { 04755, 0755 }, Case { 02750, 0750 } }) {
+        auto const target = file("kept.md", "old content", c.before);
+        ASSERT_EQ(mode_of(target), c.before);
         auto const old_inode = stat_of(target).st_ino;
-        ASSERT_TRUE(write_binary_with_backup(target, "new")) << std::oct << mode;
+        ASSERT_TRUE(write_binary_with_backup(target, "new")) << std::oct << c.before;
         EXPECT_EQ(read_bytes(target), "new");
-        EXPECT_EQ(mode_of(target), mode) << std::oct << mode;
+        EXPECT_EQ(mode_of(target), c.after) << std::oct << c.before;
         EXPECT_NE(stat_of(target).st_ino, old_inode);
         EXPECT_EQ(others({ "kept.md" }), std::vector<std::string> {});
         fs::remove(target);
@@ -204,6 +213,29 @@ TEST_F(Folder, RewritingWithEmptyAndLargeContent)
         large[i] = char(i * 31 + i / 4096);
     ASSERT_TRUE(write_binary_with_backup(target, large));
     EXPECT_EQ(read_bytes(target), large);
+}
+
+TEST_F(Folder, ConcurrentSavesOfOneTargetDoNotMix)
+{
+    auto const target = file("shared.bin", "start");
+    std::string const a(256 * 1024, 'a');
+    std::string const b(300 * 1024, 'b');
+    std::atomic<int> failures = 0;
+    auto const save = [&](std::string const& content) {
+        for (int i = 0; i < 40; ++i) {
+            if (!write_binary_with_backup(target, content))
+                ++failures;
+        }
+    };
+    std::thread first(save, std::cref(a));
+    std::thread second(save, std::cref(b));
+    first.join();
+    second.join();
+
+    EXPECT_EQ(failures, 0);
+    auto const content = read_bytes(target);
+    EXPECT_TRUE(content == a || content == b) << content.size();
+    EXPECT_EQ(others({ "shared.bin" }), std::vector<std::string> {});
 }
 
 TEST_F(Folder, AStaleLinkInPlaceOfTheTemporaryFileIsNotFollowed)
@@ -309,6 +341,11 @@ TEST_F(Folder, ReadingAWholeFileStopsAtTheLimit)
             EXPECT_EQ(refusal_text(read), "too large for this") << c.size;
     }
     EXPECT_EQ(refusal_text(read_whole_file(root_ / "missing", 10, "x")), "No such file or directory (os error 2)");
+
+    // A file may hold more than its size said (this one reports 0): the buffer grows, and the
+    // limit still holds.
+    EXPECT_TRUE(read_whole_file("/proc/self/status", 1 << 20, "x").value_or("").starts_with("Name:"));
+    EXPECT_EQ(refusal_text(read_whole_file("/proc/self/status", 10, "too large for this")), "too large for this");
 }
 
 TEST(Base64, DecodesCanonicalPaddedText)

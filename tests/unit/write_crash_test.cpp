@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct RemoveOnExit {
+    fs::path folder;
+    ~RemoveOnExit() { fs::remove_all(folder); }
+};
+
 std::string read_bytes(fs::path const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -58,6 +63,7 @@ TEST(WriteCrash, AKilledSaveLeavesTheOldOrTheNewContent)
     char folder_pattern[] = "/tmp/tessel-write-crash-XXXXXX";
     ASSERT_NE(::mkdtemp(folder_pattern), nullptr);
     fs::path const folder = fs::canonical(folder_pattern);
+    RemoveOnExit const cleanup { folder };
     fs::path const target = folder / "document.bin";
 
     std::size_t const size = 4 * 1024 * 1024;
@@ -102,5 +108,4 @@ TEST(WriteCrash, AKilledSaveLeavesTheOldOrTheNewContent)
     }
     // Not asserted (it depends on timing), but worth seeing when the test is run by hand.
     std::cout << "[          ] " << interrupted << " leftover side files from killed saves\n";
-    fs::remove_all(folder);
 }
