@@ -162,9 +162,10 @@ TEST_F(Watcher, BurstOfSavesIsReportedOnceAfterQuietPeriod)
     auto const seen = recorder_.seen();
     auto const report = std::ranges::find(seen, nlohmann::json(doc.string()), &Recorder::Seen::payload);
     EXPECT_EQ(report->event, "file-changed");
-    EXPECT_GE(report->at - before_last_save, watcher::quiet_period);
-    // A machine too busy to save three times within half the quiet period has not made a burst.
+    // A machine too busy to save three times within half the quiet period has not made a burst:
+    // the first report may then come between two of the saves.
     if (burst < watcher::quiet_period / 2) {
+        EXPECT_GE(report->at - before_last_save, watcher::quiet_period);
         EXPECT_EQ(recorder_.count(doc), 1u);
     }
 }
