@@ -10,6 +10,7 @@
 
 #include "commands/dialogs.h"
 #include "commands/dispatch.h"
+#include "commands/system_fonts.h"
 #include "data_dir.h"
 #include "db_open.h"
 #include "logs.h"
@@ -145,6 +146,15 @@ int run(int argc, char** argv)
     options.test_hooks = true;
 #endif
     options.drag_drop = [&state](commands::DragDrop const& event) { commands::handle_drag_drop(*state, event); };
+    options.window_event = [&state](shell::Options::WindowEvent const& event) {
+        using Kind = shell::Options::WindowEvent::Kind;
+        if (event.kind == Kind::FocusGained) {
+            webview_idle::resume(state->webview_idle);
+            return;
+        }
+        webview_idle::schedule_if_idle(state->webview_idle, event.minimised, event.visible,
+            IdleCheck { .post = [](std::function<void()> task) { shell::executor().run_on_main(std::move(task)); } });
+    };
     options.serve_stream = [&state](binary_stream::Request request, binary_stream::Responder respond) {
         binary_stream::serve_token_request(state->broker, std::move(request), std::move(respond));
     };
@@ -161,6 +171,8 @@ int run(int argc, char** argv)
         return 0;
     }
     shell::Application& app = **application;
+    // The first font list the settings ask for is then ready.
+    commands::warm_font_cache();
     state->events = &app;
     state->dialogs = &app;
     shell::listen_for_second_launches(directory, [&state, &app](std::vector<std::string> arguments, std::string) {

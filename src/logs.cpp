@@ -2,11 +2,21 @@
 
 #include <string>
 
+#include <corda_logs/collect.h>
+#include <corda_logs/redact.h>
 #include <corda_logs/store.h>
 
+#include "app_config.h"
 #include "data_dir.h"
 
 namespace tessel::logs {
+
+namespace {
+
+// The version the bundle reports; it follows the project version of the build files.
+constexpr std::string_view app_version = "0.1.0";
+
+}
 
 std::filesystem::path log_path()
 {
@@ -40,6 +50,56 @@ void record_event(std::string_view event, corda_logs::Level level)
 void record_detail(std::string_view event, corda_logs::Level level, std::string_view detail)
 {
     record(corda_logs::EventRecord::make(now_ms(), level, std::string(event)).with_field("detail", std::string(detail)));
+}
+
+std::expected<void, std::string> write_diagnostic_events(nlohmann::json const& events)
+{
+    if (!events.is_array())
+        return std::unexpected("invalid diagnostic event: events must be an array");
+
+    // One store for the whole batch, so its lines go in together and in order.
+    corda_logs::JsonlStore store(log_path());
+    size_t first = 0;
+    if (events.size() > max_written_events) {
+        first = events.size() - max_written_events;
+        auto const dropped = corda_logs::EventRecord::make(now_ms(), corda_logs::Level::Warn, "logs_dropped")
+                                 .with_field("dropped_count", static_cast<uint64_t>(first));
+        if (auto appended = store.append(dropped); !appended)
+            return std::unexpected("write diagnostic log: " + appended.error());
+    }
+
+    corda_logs::RedactionPolicy const policy;
+    for (size_t index = first; index < events.size(); ++index) {
+        nlohmann::json element = events[index];
+        policy.redact(element);
+        auto const record = corda_logs::EventRecord::from_json(element);
+        if (!record)
+            return std::unexpected("invalid diagnostic event: " + record.error());
+        if (auto appended = store.append(*record); !appended)
+            return std::unexpected("write diagnostic log: " + appended.error());
+    }
+    return {};
+}
+
+Result<nlohmann::ordered_json> collect_diagnostics()
+{
+    corda_logs::BundleMetadata metadata {
+        .app_name = std::string(config::product_name),
+        .app_version = std::string(app_version),
+        .build = "release",
+        .os = "linux",
+    };
+    return corda_logs::collect({ { "app", log_path() } }, std::move(metadata)).to_json();
+}
+
+std::expected<void, std::string> clear_diagnostic_logs()
+{
+    auto const current = log_path();
+    for (auto const& path : { current, corda_logs::rotated_path(current) }) {
+        if (auto removed = corda_logs::remove_if_present(path); !removed)
+            return std::unexpected("clear diagnostic logs: " + removed.error());
+    }
+    return {};
 }
 
 }

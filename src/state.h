@@ -6,6 +6,8 @@
 #include "events.h"
 #include "path_broker.h"
 #include "persistence.h"
+#include "traffic_lights.h"
+#include "webview_idle.h"
 #include "watcher.h"
 
 namespace tessel {
@@ -15,6 +17,8 @@ struct AppState {
     PathBroker broker;
     commands::PendingOpenPaths pending;
     WatcherState watcher;
+    TrafficLightState traffic_lights;
+    WebviewIdleState webview_idle;
     bool setup_restore_active = false;
     // Where events to the front end go, and the native file dialogs; both set once the window exists.
     EventSink* events = nullptr;

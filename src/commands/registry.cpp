@@ -5,6 +5,11 @@
 #include "commands/dialogs.h"
 #include "commands/document_io.h"
 #include "commands/html_assets.h"
+#include "commands/system.h"
+#include "logs.h"
+#include "setup_recovery.h"
+#include "stored_lists.h"
+#include "commands/system_fonts.h"
 #include "path_broker.h"
 #include "state.h"
 
@@ -25,6 +30,29 @@ std::vector<std::string> string_list(json const& value)
     for (auto const& item : value)
         items.push_back(item.get<std::string>());
     return items;
+}
+
+// A few commands fail with their message text alone instead of {code, message}.
+template <typename T>
+Answer plain(std::expected<T, std::string> const& result)
+{
+    if (!result)
+        return Answer::reject(result.error());
+    if constexpr (std::is_void_v<T>)
+        return Answer::resolve();
+    else
+        return Answer::resolve(json_value(*result));
+}
+
+// Two names, one handler each.
+Answer collect(json const&, AppState&)
+{
+    return answer(logs::collect_diagnostics());
+}
+
+Answer clear_logs(json const&, AppState&)
+{
+    return plain(logs::clear_diagnostic_logs());
 }
 
 std::vector<Command> build_table()
@@ -94,6 +122,98 @@ std::vector<Command> build_table()
             [](json const& args, AppState& state) {
                 return answer(watcher::watch_files(state.watcher, state.broker, state.events, string_list(args.at("paths"))));
             } },
+        { "set_window_collapsed", Thread::Main, { { "collapsed", ArgType::Boolean } },
+            [](json const& args, AppState& state) {
+                // The page draws its own window buttons on this platform: the state is only recorded.
+                return answer(traffic_lights::set_window_collapsed(nullptr, args.at("collapsed").get<bool>(), state.traffic_lights));
+            } },
+        { "open_external", Thread::Main, { { "url", ArgType::String } },
+            [](json const& args, AppState&) {
+                return answer(open_external(string_arg(args, "url")));
+            } },
+        { "reveal_in_file_explorer", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(reveal_in_file_explorer(state.broker, string_arg(args, "path")));
+            } },
+        { "edit_image_external", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(edit_image_external(state.broker, string_arg(args, "path")));
+            } },
+        { "list_system_fonts", Thread::Main, {},
+            [](json const&, AppState&) {
+                return Answer::resolve(list_system_fonts());
+            } },
+        { "save_setup_recovery", Thread::Main, { { "snapshot", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return plain(setup_recovery::save_setup_recovery(state, string_arg(args, "snapshot")));
+            } },
+        { "load_setup_recovery", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return plain(setup_recovery::load_setup_recovery(state));
+            } },
+        { "clear_setup_recovery", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return plain(setup_recovery::clear_setup_recovery(state));
+            } },
+        { "is_setup_restore_active", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return Answer::resolve(setup_recovery::is_setup_restore_active(state));
+            } },
+        { "list_recent", Thread::Main, { { "limit", ArgType::Integer, true } },
+            [](json const& args, AppState& state) {
+                return answer(stored::list_recent(state, optional_integer(args, "limit")));
+            } },
+        { "clear_recent", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return answer(stored::clear_recent(state));
+            } },
+        { "record_recent", Thread::Main, { { "path", ArgType::String }, { "displayName", ArgType::String }, { "format", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(stored::record_recent(state, string_arg(args, "path"), string_arg(args, "displayName"), string_arg(args, "format")));
+            } },
+        { "is_pinned_path", Thread::Main, { { "path", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(stored::is_pinned_path(state, string_arg(args, "path")));
+            } },
+        { "toggle_pin", Thread::Main, { { "path", ArgType::String }, { "displayName", ArgType::String }, { "format", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(stored::toggle_pin(state, string_arg(args, "path"), string_arg(args, "displayName"), string_arg(args, "format")));
+            } },
+        { "save_view_state", Thread::Main, { { "path", ArgType::String }, { "lastView", ArgType::String }, { "viewMeta", ArgType::StringOrNull } },
+            [](json const& args, AppState& state) {
+                return answer(stored::save_view_state(state, string_arg(args, "path"), string_arg(args, "lastView"), optional_string(args, "viewMeta")));
+            } },
+        { "save_session", Thread::Main, { { "tabs", ArgType::StringBoolPairs } },
+            [](json const& args, AppState& state) {
+                std::vector<stored::SessionTab> tabs;
+                for (auto const& pair : args.at("tabs"))
+                    tabs.push_back({ pair[0].get<std::string>(), pair[1].get<bool>() });
+                return answer(stored::save_session(state, tabs));
+            } },
+        { "load_session", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return answer(stored::load_session(state));
+            } },
+        { "clear_session", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return answer(stored::clear_session(state));
+            } },
+        { "settings_get", Thread::Main, { { "key", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(stored::settings_get(state, string_arg(args, "key")));
+            } },
+        { "settings_set", Thread::Main, { { "key", ArgType::String }, { "value", ArgType::String } },
+            [](json const& args, AppState& state) {
+                return answer(stored::settings_set(state, string_arg(args, "key"), string_arg(args, "value")));
+            } },
+        { "corda_logs_write", Thread::Main, { { "events", ArgType::ObjectArray } },
+            [](json const& args, AppState&) {
+                return plain(logs::write_diagnostic_events(args.at("events")));
+            } },
+        { "corda_logs_collect", Thread::Main, {}, collect },
+        { "collect_diagnostics", Thread::Main, {}, collect },
+        { "corda_logs_clear", Thread::Main, {}, clear_logs },
+        { "clear_diagnostic_logs", Thread::Main, {}, clear_logs },
         { "revoke_path", Thread::Main, { { "path", ArgType::String } },
             [](json const& args, AppState& state) {
                 state.broker.revoke_path(string_arg(args, "path"));

@@ -135,6 +135,9 @@ private:
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);
     static gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_window_configure(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_window_focus(GtkWidget*, GdkEvent*, gpointer self);
+    void report_window_event(Options::WindowEvent::Kind kind);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_first_draw(GtkWidget*, cairo_t*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
@@ -393,6 +396,28 @@ gboolean GtkApplication::on_window_delete(GtkWidget*, GdkEvent*, gpointer data)
 {
     // Closing the one window ends the application; an exit request is never vetoed here.
     static_cast<GtkApplication*>(data)->quit(0);
+    return FALSE;
+}
+
+void GtkApplication::report_window_event(Options::WindowEvent::Kind kind)
+{
+    if (!m_options.window_event)
+        return;
+    GdkWindow* native = gtk_widget_get_window(m_window);
+    bool minimised = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED);
+    m_options.window_event({ kind, minimised, bool(gtk_widget_get_visible(m_window)) });
+}
+
+gboolean GtkApplication::on_window_configure(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<GtkApplication*>(data)->report_window_event(Options::WindowEvent::Kind::Resized);
+    return FALSE;
+}
+
+gboolean GtkApplication::on_window_focus(GtkWidget*, GdkEvent* event, gpointer data)
+{
+    bool gained = event->focus_change.in;
+    static_cast<GtkApplication*>(data)->report_window_event(gained ? Options::WindowEvent::Kind::FocusGained : Options::WindowEvent::Kind::FocusLost);
     return FALSE;
 }
 
@@ -700,6 +725,9 @@ std::expected<void, std::string> GtkApplication::build()
     gtk_window_set_titlebar(GTK_WINDOW(m_window), titlebar);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_window_delete), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(on_window_configure), this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_window_focus), this);
+    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(on_window_focus), this);
 
     std::string entry = std::string(config::app_origin) + "/" + std::string(config::entry_document);
     webkit_web_view_load_uri(m_view, entry.c_str());

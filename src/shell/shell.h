@@ -35,6 +35,13 @@ struct Options {
 
     // File drags over the window and its webview.
     std::function<void(commands::DragDrop const&)> drag_drop;
+    // Window events: resized or focus changed, with whether the window is now minimised or visible.
+    struct WindowEvent {
+        enum class Kind { Resized, FocusGained, FocusLost } kind;
+        bool minimised = false;
+        bool visible = true;
+    };
+    std::function<void(WindowEvent const&)> window_event;
     // Requests of the "tessel-stream" scheme; the responder may be called from any thread.
     std::function<void(binary_stream::Request, binary_stream::Responder)> serve_stream;
 };

@@ -1,0 +1,361 @@
+#include "setup_recovery.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "encoding.h"
+#include "error.h"
+#include "path_broker.h"
+#include "state.h"
+
+namespace tessel::setup_recovery {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) { }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+    Fd& operator=(Fd&&) = delete;
+    Fd(Fd const&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // A close can report the failure of a delayed write (network file systems do this).
+    Outcome<void> close()
+    {
+        int const fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0 && errno != EINTR)
+            return std::unexpected(os_error_text(errno));
+        return {};
+    }
+
+private:
+    int m_fd;
+};
+
+// The two transient siblings of a save: the text being written, and the previous snapshot
+// kept until the new one is in place.
+std::string const new_name = std::string(file_name) + ".new";
+std::string const old_name = std::string(file_name) + ".old";
+
+std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
+std::unexpected<std::string> failure_errno(int number) { return failure(os_error_text(number)); }
+
+std::unexpected<std::string> invalid(std::string const& description)
+{
+    return failure(std::string(message::invalid_prefix) + description);
+}
+
+// The parser's description without its "[json.exception.parse_error.101] " tag.
+std::string describe(json::exception const& error)
+{
+    std::string_view text = error.what();
+    if (text.starts_with('[')) {
+        if (auto const end = text.find("] "); end != std::string_view::npos)
+            text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+}
+
+Outcome<json const*> member(json const& object, char const* key, std::string const& where)
+{
+    auto const found = object.find(key);
+    if (found == object.end())
+        return invalid("missing field `" + std::string(key) + "`" + (where.empty() ? "" : " in " + where));
+    return &*found;
+}
+
+// The folder exists only if it is a real directory of the current user; a world-writable
+// temporary folder would otherwise let another user plant a link or a folder of their own
+// and read the drafts. Answers the open folder, or none when it is missing and not created.
+Outcome<std::optional<Fd>> open_folder(fs::path const& folder, bool create)
+{
+    if (folder.empty())
+        return failure(std::string(message::no_parent));
+    auto const shown = "setup recovery folder " + path_text(folder);
+
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return failure_errno(errno);
+        if (!create)
+            return std::optional<Fd> {};
+        if (folder.has_parent_path()) {
+            std::error_code code;
+            fs::create_directories(folder.parent_path(), code);
+            if (code)
+                return failure_errno(code.value());
+        }
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return failure_errno(errno);
+        if (::lstat(folder.c_str(), &info) != 0)
+            return failure_errno(errno);
+    }
+    if (S_ISLNK(info.st_mode))
+        return failure(shown + " is a symbolic link; refusing to use it");
+    if (!S_ISDIR(info.st_mode))
+        return failure(shown + " is not a directory");
+    if (info.st_uid != ::geteuid())
+        return failure(shown + " is owned by another user; refusing to use it");
+
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return failure_errno(errno);
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return failure_errno(errno);
+    if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+        return failure(shown + " changed while it was being checked; refusing to use it");
+    if ((opened.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
+        return failure_errno(errno);
+    return std::optional<Fd>(std::move(fd));
+}
+
+bool exists_in(Fd const& folder, std::string const& name)
+{
+    struct stat info {};
+    return ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+Outcome<void> write_all(Fd const& out, std::string_view text)
+{
+    while (!text.empty()) {
+        auto const written = ::write(out.get(), text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure_errno(errno);
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(out.get()) != 0)
+        return failure_errno(errno);
+    return {};
+}
+
+Outcome<std::string> read_all(Fd const& in)
+{
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0)
+        return failure_errno(errno);
+    if (S_ISDIR(info.st_mode))
+        return failure_errno(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return failure_errno(EINVAL);
+    if (static_cast<std::size_t>(info.st_size) > max_snapshot_bytes)
+        return failure(std::string(message::too_large));
+
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        auto const count = ::read(in.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure_errno(errno);
+        }
+        if (count == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(count));
+        // The file may have grown since it was measured.
+        if (text.size() > max_snapshot_bytes)
+            return failure(std::string(message::too_large));
+    }
+}
+
+bool names_file(std::string const& path) { return !path.starts_with(untitled_prefix); }
+
+}
+
+Outcome<std::vector<std::string>> validate_snapshot(std::string_view text)
+{
+    if (text.size() > max_snapshot_bytes)
+        return failure(std::string(message::too_large));
+
+    json snapshot;
+    try {
+        snapshot = json::parse(text);
+    } catch (json::exception const& error) {
+        return invalid(describe(error));
+    }
+    if (!snapshot.is_object())
+        return invalid("expected an object at the top level");
+
+    auto const version = member(snapshot, "version", "");
+    if (!version)
+        return std::unexpected(version.error());
+    if (!(*version)->is_number())
+        return invalid("`version` must be a number");
+    auto const documents = member(snapshot, "documents", "");
+    if (!documents)
+        return std::unexpected(documents.error());
+    if (!(*documents)->is_array())
+        return invalid("`documents` must be an array");
+
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < (*documents)->size(); ++i) {
+        auto const& entry = (**documents)[i];
+        auto const where = "documents[" + std::to_string(i) + "]";
+        if (!entry.is_object())
+            return invalid(where + " must be an object");
+        auto const document = member(entry, "document", where);
+        if (!document)
+            return std::unexpected(document.error());
+        if (!(*document)->is_object())
+            return invalid(where + ".document must be an object");
+        auto const path = member(**document, "path", where + ".document");
+        if (!path)
+            return std::unexpected(path.error());
+        if (!(*path)->is_string())
+            return invalid(where + ".document.path must be a string");
+        paths.push_back((*path)->get<std::string>());
+    }
+
+    // Compared as a number, so 1.0 is version 1 as well.
+    if (**version != snapshot_version)
+        return failure(std::string(message::unsupported_version));
+    return paths;
+}
+
+fs::path default_folder()
+{
+    return fs::path(g_get_tmp_dir()) / "Tessel";
+}
+
+fs::path snapshot_path(fs::path const& folder)
+{
+    return folder / file_name;
+}
+
+Outcome<void> save(PathBroker& broker, std::string_view snapshot, fs::path const& folder)
+{
+    auto const paths = validate_snapshot(snapshot);
+    if (!paths)
+        return std::unexpected(paths.error());
+    for (auto const& path : *paths) {
+        if (!names_file(path))
+            continue;
+        auto const canonical = normalize_existing_file(path);
+        if (!canonical)
+            return std::unexpected(canonical.error());
+        if (!broker.is_granted_normalized(*canonical))
+            return failure(std::string(message::not_authorized));
+    }
+
+    auto opened = open_folder(folder, true);
+    if (!opened)
+        return std::unexpected(opened.error());
+    Fd const& dir = **opened;
+    std::string const name(file_name);
+
+    // Leftovers of an interrupted save; whatever cannot be removed makes the exclusive create fail.
+    (void)::unlinkat(dir.get(), new_name.c_str(), 0);
+    (void)::unlinkat(dir.get(), old_name.c_str(), 0);
+
+    Fd out(::openat(dir.get(), new_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!out.valid())
+        return failure_errno(errno);
+    if (auto written = write_all(out, snapshot); !written) {
+        (void)out.close();
+        return written;
+    }
+    if (auto closed = out.close(); !closed)
+        return closed;
+
+    // The previous snapshot is moved aside only now that the new text is on disk.
+    if (exists_in(dir, name) && ::renameat(dir.get(), name.c_str(), dir.get(), old_name.c_str()) != 0)
+        return failure_errno(errno);
+    if (::renameat(dir.get(), new_name.c_str(), dir.get(), name.c_str()) != 0) {
+        int const first = errno;
+        if (exists_in(dir, old_name))
+            (void)::renameat(dir.get(), old_name.c_str(), dir.get(), name.c_str());
+        return failure_errno(first);
+    }
+    (void)::unlinkat(dir.get(), old_name.c_str(), 0);
+    // The renames are durable only once the folder is on disk; the snapshot is in place either way.
+    (void)::fsync(dir.get());
+    return {};
+}
+
+Outcome<std::optional<std::string>> load(PathBroker& broker, fs::path const& folder)
+{
+    auto opened = open_folder(folder, false);
+    if (!opened)
+        return std::unexpected(opened.error());
+    if (!*opened)
+        return std::optional<std::string> {};
+
+    Fd in(::openat((*opened)->get(), std::string(file_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!in.valid()) {
+        if (errno == ENOENT)
+            return std::optional<std::string> {};
+        return failure_errno(errno);
+    }
+    auto text = read_all(in);
+    if (!text)
+        return std::unexpected(text.error());
+    if (!encoding::is_valid_utf8(*text))
+        return failure(std::string(message::invalid_utf8));
+
+    auto const paths = validate_snapshot(*text);
+    if (!paths)
+        return std::unexpected(paths.error());
+    // The process that granted these files has ended; a file that has vanished since is skipped.
+    for (auto const& path : *paths) {
+        if (names_file(path))
+            (void)broker.grant_existing_file_path(path);
+    }
+    return std::optional<std::string>(std::move(*text));
+}
+
+Outcome<void> clear(fs::path const& folder)
+{
+    auto opened = open_folder(folder, false);
+    if (!opened)
+        return std::unexpected(opened.error());
+    if (!*opened)
+        return {};
+    for (auto const& name : { std::string(file_name), new_name, old_name }) {
+        if (::unlinkat((*opened)->get(), name.c_str(), 0) != 0 && errno != ENOENT)
+            return failure_errno(errno);
+    }
+    return {};
+}
+
+Outcome<void> save_setup_recovery(AppState& state, std::string_view snapshot)
+{
+    return save(state.broker, snapshot, default_folder());
+}
+
+Outcome<std::optional<std::string>> load_setup_recovery(AppState& state)
+{
+    return load(state.broker, default_folder());
+}
+
+Outcome<void> clear_setup_recovery(AppState&)
+{
+    return clear(default_folder());
+}
+
+bool is_setup_restore_active(AppState const& state)
+{
+    return state.setup_restore_active;
+}
+
+}
