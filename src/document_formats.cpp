@@ -1,5 +1,7 @@
 #include "document_formats.h"
 
+#include "encoding.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,40 +49,6 @@ std::vector<FormatEntry> parse_table(std::string_view text)
     return entries;
 }
 
-bool is_valid_utf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char const lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The accepted range of the second byte narrows for E0, ED, F0 and F4 so that
-        // overlong forms, surrogates and values above U+10FFFF are rejected.
-        int trail = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) trail = 1;
-        else if (lead == 0xE0) trail = 2, low = 0xA0;
-        else if (lead == 0xED) trail = 2, high = 0x9F;
-        else if (lead >= 0xE1 && lead <= 0xEF) trail = 2;
-        else if (lead == 0xF0) trail = 3, low = 0x90;
-        else if (lead == 0xF4) trail = 3, high = 0x8F;
-        else if (lead >= 0xF1 && lead <= 0xF3) trail = 3;
-        else return false;
-        ++i;
-        for (int k = 0; k < trail; ++k, ++i) {
-            if (i >= bytes.size())
-                return false;
-            unsigned char const next = bytes[i];
-            if (next < low || next > high)
-                return false;
-            low = 0x80;
-            high = 0xBF;
-        }
-    }
-    return true;
-}
 
 // The final name of a path, taken from its bytes: separators repeat freely and "." components
 // are skipped, so "dir/a.md/" and "dir/a.md/." both name "a.md". A path ending in ".." (or
@@ -128,7 +96,7 @@ Match find_entry(std::filesystem::path const& path)
     if (!name)
         return { Lookup::NoExtension };
     auto const extension = extension_of(*name);
-    if (!extension || !is_valid_utf8(*extension))
+    if (!extension || !encoding::is_valid_utf8(*extension))
         return { Lookup::NoExtension };
 
     std::string lower(*extension);

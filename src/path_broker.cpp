@@ -1,5 +1,7 @@
 #include "path_broker.h"
 
+#include "encoding.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -133,48 +135,10 @@ void clear_quarantine(std::filesystem::path const& path)
 
 std::string path_text(std::filesystem::path const& path)
 {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string_view const bytes = path.native();
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char const lead = bytes[i];
-        if (lead < 0x80) {
-            text += char(lead);
-            ++i;
-            continue;
-        }
-        // The second byte's range narrows for E0, ED, F0 and F4 (no overlong forms, no
-        // surrogates, nothing above U+10FFFF). An invalid sequence is replaced as a whole up to
-        // the first byte that cannot continue it, which then starts the next sequence.
-        int trail = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) trail = 1;
-        else if (lead == 0xE0) trail = 2, low = 0xA0;
-        else if (lead == 0xED) trail = 2, high = 0x9F;
-        else if (lead >= 0xE1 && lead <= 0xEF) trail = 2;
-        else if (lead == 0xF0) trail = 3, low = 0x90;
-        else if (lead == 0xF4) trail = 3, high = 0x8F;
-        else if (lead >= 0xF1 && lead <= 0xF3) trail = 3;
-        std::size_t end = i + 1;
-        bool complete = trail > 0;
-        for (int k = 0; k < trail; ++k) {
-            if (end >= bytes.size() || (unsigned char)bytes[end] < low || (unsigned char)bytes[end] > high) {
-                complete = false;
-                break;
-            }
-            ++end;
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (complete)
-            text += bytes.substr(i, end - i);
-        else
-            text += replacement;
-        i = end;
-    }
-    return text;
+    // UTF-8 decoding with each maximal invalid subpart replaced by U+FFFD.
+    if (auto decoded = encoding::decode_as(path.native(), "UTF-8"))
+        return std::move(decoded->text);
+    return path.native();
 }
 
 std::string PathBroker::grant_normalized(std::filesystem::path const& canonical)
