@@ -162,11 +162,11 @@ std::expected<std::string, std::string> dialog_answer_path(std::string const& an
     return result;
 }
 
-Result<std::optional<std::string>> open_file_dialog(AppState& state)
+namespace {
+
+// A dialog's answer as a local path; nullopt when the user cancelled.
+Result<std::optional<std::string>> chosen_path(std::expected<std::optional<std::string>, std::string> const& answer)
 {
-    if (!state.dialogs)
-        return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
-    auto answer = state.dialogs->choose_file_to_open(open_filter());
     if (!answer)
         return std::unexpected(make_error(ErrorKind::Dialog, answer.error()));
     if (!*answer)
@@ -174,7 +174,19 @@ Result<std::optional<std::string>> open_file_dialog(AppState& state)
     auto path = dialog_answer_path(**answer);
     if (!path)
         return std::unexpected(make_error(ErrorKind::Dialog, path.error()));
-    auto granted = state.broker.grant_existing_file_path(*path);
+    return std::optional<std::string>(std::move(*path));
+}
+
+}
+
+Result<std::optional<std::string>> open_file_dialog(AppState& state)
+{
+    if (!state.dialogs)
+        return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
+    auto path = chosen_path(state.dialogs->choose_file_to_open(open_filter()));
+    if (!path || !*path)
+        return path;
+    auto granted = state.broker.grant_existing_file_path(**path);
     if (!granted)
         return std::unexpected(broker_error(granted.error()));
     return std::optional<std::string>(*granted);
@@ -184,16 +196,11 @@ Result<std::optional<std::string>> save_file_dialog(AppState& state, std::option
 {
     if (!state.dialogs)
         return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
-    auto answer = state.dialogs->choose_file_to_save(save_filter(format), default_name);
-    if (!answer)
-        return std::unexpected(make_error(ErrorKind::Dialog, answer.error()));
-    if (!*answer)
-        return std::optional<std::string>();
-    auto path = dialog_answer_path(**answer);
-    if (!path)
-        return std::unexpected(make_error(ErrorKind::Dialog, path.error()));
+    auto path = chosen_path(state.dialogs->choose_file_to_save(save_filter(format), default_name));
+    if (!path || !*path)
+        return path;
     // The same resolution as a write: the target must name a file, existing or not, in an existing folder.
-    auto target = resolve_write_target(*path);
+    auto target = resolve_write_target(**path);
     if (!target)
         return std::unexpected(broker_error(target.error()));
     return std::optional<std::string>(state.broker.grant_normalized(*target));
