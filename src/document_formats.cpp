@@ -71,18 +71,6 @@ std::optional<std::string_view> file_name(std::string_view path)
     return std::nullopt;
 }
 
-// The text after the last "." of the name. None for a name without ".", for one whose only
-// "." is its first character (.gitignore) and for ".."; empty for a name ending in ".".
-std::optional<std::string_view> extension_of(std::string_view name)
-{
-    if (name == "..")
-        return std::nullopt;
-    auto const dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::nullopt;
-    return name.substr(dot + 1);
-}
-
 enum class Lookup { NoExtension, NotFound, Found };
 
 struct Match {
@@ -141,6 +129,16 @@ std::vector<std::string> const& TEXT()
         return list;
     }();
     return extensions;
+}
+
+std::optional<std::string_view> extension_of(std::string_view name)
+{
+    if (name == "..")
+        return std::nullopt;
+    auto const dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    return name.substr(dot + 1);
 }
 
 std::string_view format_of(std::filesystem::path const& path)

@@ -33,6 +33,10 @@ std::vector<std::string> const& OPENABLE();
 // The extensions whose format is "txt", in table order: the save dialog's "Text and code" filter.
 std::vector<std::string> const& TEXT();
 
+// The text after the last "." of a file name. None for a name without ".", for one whose only
+// "." is its first character (.gitignore) and for ".."; empty for a name ending in ".".
+std::optional<std::string_view> extension_of(std::string_view name);
+
 // The format of a file by the extension of its name: one of the seven table formats, "txt"
 // for a name without extension (README, Makefile, .env) or with a non-UTF-8 extension, and
 // "unknown" for an extension no row names (including the empty one of "draft.").

@@ -69,18 +69,11 @@ std::string ascii_lower(std::string_view text)
     return lower;
 }
 
-// The text after the last "." of the final name; none for a name without one or whose only "."
-// leads it (".env").
+// The extension of the final name; none for a name without "." or whose only "." leads it (".env").
 std::optional<std::string_view> extension_of(fs::path const& path)
 {
     std::string_view const native = path.native();
-    std::string_view const name = native.substr(native.rfind('/') + 1);
-    if (name == "..")
-        return std::nullopt;
-    auto const dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::nullopt;
-    return name.substr(dot + 1);
+    return documents::extension_of(native.substr(native.rfind('/') + 1));
 }
 
 // The file system's own resolution: symbolic links, "." and ".." resolved.
