@@ -19,4 +19,19 @@ std::string_view content_security_policy()
     return policy;
 }
 
+std::string_view app_version()
+{
+    return TESSEL_VERSION;
+}
+
+std::string_view update_feed()
+{
+    return TESSEL_UPDATE_FEED;
+}
+
+std::string_view update_public_key()
+{
+    return TESSEL_UPDATE_PUBKEY;
+}
+
 }

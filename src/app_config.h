@@ -25,6 +25,14 @@ inline constexpr std::string_view stream_scheme = "tessel-stream";
 // Content-Security-Policy header of every page the app scheme serves.
 std::string_view content_security_policy();
 
+// The version of this build (the project version of the build files).
+std::string_view app_version();
+
+// Updater deployment settings, fixed at build time: the feed's base address ("" when none is
+// configured) and the minisign public key (base64 of the key file).
+std::string_view update_feed();
+std::string_view update_public_key();
+
 // Updater endpoint path and query; the host is a deployment setting.
 inline constexpr std::string_view update_manifest_path = "/v1/apps/tessel/releases/latest.json";
 inline constexpr std::string_view update_manifest_query = "platform={{target}}";

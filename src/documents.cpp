@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "encoding.h"
+#include "fd.h"
 #include "error.h"
 #include "path_broker.h"
 
@@ -33,32 +34,6 @@ std::unexpected<std::string> failure_errno(int number)
 {
     return std::unexpected(os_error_text(number));
 }
-
-// Closes a descriptor when it goes out of scope; `close` reports the error of an explicit close.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) { }
-    Fd(Fd const&) = delete;
-    Fd& operator=(Fd const&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // A close can report the failure of a delayed write (network file systems do this).
-    std::expected<void, std::string> close()
-    {
-        int const fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0 && errno != EINTR)
-            return failure_errno(errno);
-        return {};
-    }
-
-private:
-    int m_fd;
-};
 
 // A path split the way the save names need it: the folder ("." when there is none) and the
 // final name, with trailing separators and "." pieces not counting.

@@ -175,6 +175,8 @@ int run(int argc, char** argv)
     commands::warm_font_cache();
     state->events = &app;
     state->dialogs = &app;
+    state->clipboard = &app;
+    state->webview = &app;
     shell::listen_for_second_launches(directory, [&state, &app](std::vector<std::string> arguments, std::string) {
         commands::handle_second_launch(*state, arguments, [&app] { app.raise_window(); });
     });

@@ -13,8 +13,6 @@ namespace tessel::logs {
 
 namespace {
 
-// The version the bundle reports; it follows the project version of the build files.
-constexpr std::string_view app_version = "0.1.0";
 
 }
 
@@ -85,7 +83,7 @@ Result<nlohmann::ordered_json> collect_diagnostics()
 {
     corda_logs::BundleMetadata metadata {
         .app_name = std::string(config::product_name),
-        .app_version = std::string(app_version),
+        .app_version = std::string(config::app_version()),
         .build = "release",
         .os = "linux",
     };

@@ -13,6 +13,7 @@
 #include "encoding.h"
 #include "error.h"
 #include "path_broker.h"
+#include "private_folder.h"
 #include "state.h"
 
 namespace tessel::setup_recovery {
@@ -21,33 +22,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) { }
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
-    Fd& operator=(Fd&&) = delete;
-    Fd(Fd const&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // A close can report the failure of a delayed write (network file systems do this).
-    Outcome<void> close()
-    {
-        int const fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0 && errno != EINTR)
-            return std::unexpected(os_error_text(errno));
-        return {};
-    }
-
-private:
-    int m_fd;
-};
 
 // The two transient siblings of a save: the text being written, and the previous snapshot
 // kept until the new one is in place.
@@ -81,50 +55,11 @@ Outcome<json const*> member(json const& object, char const* key, std::string con
     return &*found;
 }
 
-// The folder exists only if it is a real directory of the current user; a world-writable
-// temporary folder would otherwise let another user plant a link or a folder of their own
-// and read the drafts. Answers the open folder, or none when it is missing and not created.
 Outcome<std::optional<Fd>> open_folder(fs::path const& folder, bool create)
 {
     if (folder.empty())
         return failure(std::string(message::no_parent));
-    auto const shown = "setup recovery folder " + path_text(folder);
-
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT)
-            return failure_errno(errno);
-        if (!create)
-            return std::optional<Fd> {};
-        if (folder.has_parent_path()) {
-            std::error_code code;
-            fs::create_directories(folder.parent_path(), code);
-            if (code)
-                return failure_errno(code.value());
-        }
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return failure_errno(errno);
-        if (::lstat(folder.c_str(), &info) != 0)
-            return failure_errno(errno);
-    }
-    if (S_ISLNK(info.st_mode))
-        return failure(shown + " is a symbolic link; refusing to use it");
-    if (!S_ISDIR(info.st_mode))
-        return failure(shown + " is not a directory");
-    if (info.st_uid != ::geteuid())
-        return failure(shown + " is owned by another user; refusing to use it");
-
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
-        return failure_errno(errno);
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0)
-        return failure_errno(errno);
-    if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
-        return failure(shown + " changed while it was being checked; refusing to use it");
-    if ((opened.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
-        return failure_errno(errno);
-    return std::optional<Fd>(std::move(fd));
+    return open_private_folder(folder, create, "setup recovery folder");
 }
 
 bool exists_in(Fd const& folder, std::string const& name)

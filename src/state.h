@@ -2,7 +2,9 @@
 // startup before the first command can arrive, and kept until the process ends.
 #pragma once
 
+#include "commands/clipboard.h"
 #include "commands/dialogs.h"
+#include "commands/system.h"
 #include "events.h"
 #include "path_broker.h"
 #include "persistence.h"
@@ -20,9 +22,12 @@ struct AppState {
     TrafficLightState traffic_lights;
     WebviewIdleState webview_idle;
     bool setup_restore_active = false;
-    // Where events to the front end go, and the native file dialogs; both set once the window exists.
+    // Where events to the front end go, the native file dialogs, the clipboard and the webview;
+    // all set once the window exists.
     EventSink* events = nullptr;
     commands::DialogHost* dialogs = nullptr;
+    commands::ClipboardHost* clipboard = nullptr;
+    commands::WebviewHost* webview = nullptr;
 };
 
 }

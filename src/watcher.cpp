@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "events.h"
+#include "fd.h"
 #include "path_broker.h"
 
 namespace tessel::watcher {
@@ -36,22 +37,6 @@ namespace {
 // resolved and is never reported. Events of unlinked files still open elsewhere are noise.
 constexpr std::uint32_t event_mask =
     IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) { }
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
-    Fd& operator=(Fd&&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 TesselError watch_error(int number)
 {

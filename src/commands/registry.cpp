@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "commands/clipboard.h"
 #include "commands/dialogs.h"
 #include "commands/document_io.h"
 #include "commands/html_assets.h"
@@ -138,6 +139,20 @@ std::vector<Command> build_table()
         { "edit_image_external", Thread::Main, { { "path", ArgType::String } },
             [](json const& args, AppState& state) {
                 return answer(edit_image_external(state.broker, string_arg(args, "path")));
+            } },
+        { "open_devtools", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return answer(open_devtools(state.webview));
+            } },
+        { "print_current_webview", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return answer(print_current_webview(state.webview));
+            } },
+        { "read_clipboard_content", Thread::Worker, {},
+            [](json const&, AppState& state) -> Answer {
+                if (!state.clipboard)
+                    return answer(Result<json>(json { { "kind", "empty" } }));
+                return answer(read_clipboard_content(state.broker, *state.clipboard, clipboard_image_folder()));
             } },
         { "list_system_fonts", Thread::Main, {},
             [](json const&, AppState&) {

@@ -11,6 +11,7 @@
 #include <gio/gio.h>
 
 #include "commands/common.h"
+#include "fd.h"
 
 extern char** environ;
 
@@ -67,15 +68,6 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-struct Fd {
-    int value = -1;
-    ~Fd()
-    {
-        if (value >= 0)
-            close(value);
-    }
-};
-
 void append_capped(std::string& out, char const* data, std::size_t size)
 {
     if (out.size() < stderr_limit)
@@ -113,13 +105,13 @@ std::expected<Outcome, std::string> run_opener(std::string const& program, std::
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return std::unexpected("failed to start " + program + ": " + os_error_text(errno));
-    Fd read_end { fds[0] };
-    Fd write_end { fds[1] };
+    Fd read_end(fds[0]);
+    Fd write_end(fds[1]);
 
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(actions.get(), write_end.value, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
     // Descriptors of the application (database, watches) are not the opener's business.
     posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
 
@@ -130,23 +122,22 @@ std::expected<Outcome, std::string> run_opener(std::string const& program, std::
     int const spawn_error = posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv, environ);
     if (spawn_error != 0)
         return std::unexpected("failed to start " + program + ": " + os_error_text(spawn_error));
-    close(write_end.value);
-    write_end.value = -1;
+    (void)write_end.close();
 
     Outcome outcome;
     bool pipe_open = true;
     for (;;) {
         if (pipe_open) {
-            pollfd entry { read_end.value, POLLIN, 0 };
+            pollfd entry { read_end.get(), POLLIN, 0 };
             // The short timeout bounds how late the exit of an opener whose pipe stays open is seen.
             if (poll(&entry, 1, 50) > 0)
-                pipe_open = read_available(read_end.value, outcome.error_output);
+                pipe_open = read_available(read_end.get(), outcome.error_output);
         }
         int status = 0;
         pid_t const done = waitpid(pid, &status, pipe_open ? WNOHANG : 0);
         if (done == pid) {
             if (pipe_open)
-                read_available(read_end.value, outcome.error_output);
+                read_available(read_end.get(), outcome.error_output);
             outcome.status = status;
             return outcome;
         }
@@ -272,6 +263,23 @@ Result<void> edit_image_external(PathBroker const& broker, std::string const& pa
     auto const opened = open_with_opener(file->native());
     if (!opened)
         return std::unexpected(make_error(ErrorKind::Other, opened.error()));
+    return {};
+}
+
+Result<void> open_devtools(WebviewHost* webview)
+{
+    if (!webview)
+        return std::unexpected(make_error(ErrorKind::Other, "no webview to inspect"));
+    webview->open_inspector();
+    return {};
+}
+
+Result<void> print_current_webview(WebviewHost* webview)
+{
+    if (!webview)
+        return std::unexpected(make_error(ErrorKind::Other, "no webview to print"));
+    if (auto printed = webview->print_view(); !printed)
+        return std::unexpected(make_error(ErrorKind::Other, printed.error()));
     return {};
 }
 

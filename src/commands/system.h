@@ -15,6 +15,15 @@
 
 namespace tessel::commands {
 
+// The webview the commands act on: its web inspector and its printing.
+class WebviewHost {
+public:
+    virtual ~WebviewHost() = default;
+    virtual void open_inspector() = 0;
+    // Shows the print dialog for the current page; an error text when printing fails.
+    virtual std::expected<void, std::string> print_view() = 0;
+};
+
 inline constexpr std::string_view blocked_link_message = "blocked: only http(s)/mailto links open externally";
 inline constexpr std::string_view no_parent_folder_message = "file has no parent folder";
 
@@ -47,5 +56,11 @@ Result<void> reveal_in_file_explorer(PathBroker const& broker, std::string const
 // Command edit_image_external ("main"; argument `path`): opens the granted file with the
 // default application for its type. Whether it is an image is not checked.
 Result<void> edit_image_external(PathBroker const& broker, std::string const& path);
+
+// Command open_devtools ("main"): opens the web inspector of the app's webview.
+Result<void> open_devtools(WebviewHost* webview);
+
+// Command print_current_webview ("main"): kind `other` with the shell's text when printing fails.
+Result<void> print_current_webview(WebviewHost* webview);
 
 }

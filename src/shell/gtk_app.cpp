@@ -14,7 +14,9 @@
 
 #include "app_config.h"
 #include "panic.h"
+#include "logs.h"
 #include "shell/bridge_script.h"
+#include "shell/gtk_clipboard.h"
 #include "shell/shell.h"
 
 namespace tessel::shell {
@@ -122,6 +124,11 @@ public:
     void raise_window() override;
     std::expected<std::optional<std::string>, std::string> choose_file_to_open(commands::FileFilter const& filter) override;
     std::expected<std::optional<std::string>, std::string> choose_file_to_save(commands::FileFilter const& filter, std::optional<std::string> const& default_name) override;
+    std::vector<std::string> clipboard_file_paths() override { return gtk_clipboard_file_paths(); }
+    std::optional<std::string> clipboard_png() override { return gtk_clipboard_png(); }
+    std::optional<std::string> clipboard_text() override { return gtk_clipboard_text(); }
+    void open_inspector() override;
+    std::expected<void, std::string> print_view() override;
 
 private:
     static void serve_app_scheme(WebKitURISchemeRequest* request, gpointer self);
@@ -455,6 +462,64 @@ void GtkApplication::raise_window()
     show_window();
     gtk_window_deiconify(GTK_WINDOW(m_window));
     gtk_window_present(GTK_WINDOW(m_window));
+}
+
+void GtkApplication::open_inspector()
+{
+    webkit_web_inspector_show(webkit_web_view_get_inspector(m_view));
+}
+
+std::expected<void, std::string> GtkApplication::print_view()
+{
+    // Printing goes on after the dialog closes; the operation lives until WebKit reports it
+    // finished, and a failure reported after this call returned is only logged.
+    struct Job {
+        bool returned = false;
+        std::optional<std::string> failure;
+    };
+    auto* job = new Job;
+    WebKitPrintOperation* operation = webkit_print_operation_new(m_view);
+    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+        auto* job = static_cast<Job*>(data);
+        std::string text = error && error->message ? error->message : "printing failed";
+        if (job->returned)
+            logs::record_detail("print_failed", corda_logs::Level::Error, text);
+        else
+            job->failure = std::move(text);
+    }), job);
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer data) {
+        delete static_cast<Job*>(data);
+        g_object_unref(operation);
+    }), job);
+
+    char const* target = m_options.automation && m_options.test_hooks ? std::getenv("TESSEL_E2E_PRINT_PATH") : nullptr;
+    bool printing = true;
+    if (target && *target) {
+        // End-to-end tests print straight into a PDF file, without the dialog.
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        gtk_print_settings_set_printer(settings, "Print to File");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        if (char* uri = g_filename_to_uri(target, nullptr, nullptr)) {
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+            g_free(uri);
+        }
+        webkit_print_operation_set_print_settings(operation, settings);
+        g_object_unref(settings);
+        webkit_print_operation_print(operation);
+    } else {
+        printing = webkit_print_operation_run_dialog(operation, GTK_WINDOW(m_window)) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT;
+    }
+    job->returned = true;
+    std::optional<std::string> failure = job->failure;
+    // A cancelled dialog never reports "finished".
+    if (!printing) {
+        g_signal_handlers_disconnect_by_data(operation, job);
+        delete job;
+        g_object_unref(operation);
+    }
+    if (failure)
+        return std::unexpected(*failure);
+    return {};
 }
 
 std::optional<std::optional<std::string>> GtkApplication::injected_dialog_answer(char const* variable) const

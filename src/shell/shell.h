@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "binary_stream.h"
+#include "commands/clipboard.h"
 #include "commands/dialogs.h"
+#include "commands/system.h"
 #include "commands/dispatch.h"
 #include "events.h"
 #include "shell/assets.h"
@@ -53,7 +55,7 @@ struct Context {
 
 using InvokeHandler = std::function<void(std::string_view command, nlohmann::json args, commands::Reply reply)>;
 
-class Application : public EventSink, public commands::DialogHost {
+class Application : public EventSink, public commands::DialogHost, public commands::ClipboardHost, public commands::WebviewHost {
 public:
     // Runs the event loop until the window closes or the front end exits; answers the exit status.
     virtual int run() = 0;

@@ -8,11 +8,14 @@ export type ShellCallName =
   | 'set_background_color'
   | 'minimize'
   | 'toggle_maximize'
+  | 'is_maximized'
   | 'close'
   | 'start_drag'
   | 'message_box'
   | 'exit'
-  | 'relaunch';
+  | 'relaunch'
+  | 'update_check'
+  | 'update_install';
 
 function shell(): TesselShell {
   const api = window.tesselShell;

@@ -1,5 +1,6 @@
 // The native shell injects `tesselShell` into the top frame only; a backend test
 // that starts the app bare sets `__TESSEL_BARE__`.
+import type { DiagnosticEntry } from './diagnostics';
 
 /** A shell call that failed: a command failure carries `{code, message}`, a shell error is plain text. */
 export type ShellRejection = { code: string; message: string } | string;
@@ -15,8 +16,19 @@ export interface TesselShell {
 }
 
 declare global {
+  /** The application version, fixed at build time. */
+  const __APP_VERSION__: string;
+
   interface Window {
     tesselShell?: TesselShell;
     __TESSEL_BARE__?: boolean;
+    /** Support helpers for the webview console: the diagnostic ring, as entries or text, and clearing it. */
+    tlDiagnostics?: () => DiagnosticEntry[];
+    tlDiagnosticsText?: () => string;
+    tlClearDiagnostics?: () => void;
+    /** The same helpers under the names older builds used. */
+    tlTelemetry?: () => DiagnosticEntry[];
+    tlTelemetryText?: () => string;
+    tlClearTelemetry?: () => void;
   }
 }

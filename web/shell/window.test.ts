@@ -80,6 +80,24 @@ describe('revealWindowAtStart', () => {
     expect(shell.invoke).toHaveBeenCalledTimes(1);
   });
 
+  it('tries again at the fallback when the shell refused the first show', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const shell = installFakeShell({ is_setup_restore_active: () => false });
+    let refusals = 1;
+    shell.call.mockImplementation(async (name: string) => {
+      if (name === 'show_window' && refusals-- > 0) throw 'window not ready';
+      return undefined;
+    });
+    win.revealWindowAtStart();
+    await settle();
+    expect(shell.callNames()).toEqual(['set_background_color', 'show_window']);
+    await vi.advanceTimersByTimeAsync(win.SHOW_FALLBACK_MS);
+    expect(shell.callNames()).toEqual(['set_background_color', 'show_window', 'set_background_color', 'show_window']);
+    await win.showWindowOnce();
+    expect(shell.callNames()).toHaveLength(4);
+  });
+
   it('shows when is_setup_restore_active fails', async () => {
     vi.useFakeTimers();
     const shell = installFakeShell({});

@@ -6,12 +6,14 @@ import { logEvent, markSinceStart } from './diagnostics';
 
 /** Background of the light default theme, used when `--ink` cannot be read. */
 export const FALLBACK_INK = '#F7F3EC';
-/** A second show in case the first one was lost. */
+/** A second try in case the first show failed. */
 export const SHOW_FALLBACK_MS = 3000;
 /** How long a running setup-recovery flow may keep the window hidden. */
 export const SETUP_DEFER_MS = 30000;
 
-let shown = false;
+// Once showing has begun, further calls do nothing; a show the shell refused
+// leaves the window hidden, so a later call (the fallback) may try again.
+let state: 'hidden' | 'showing' | 'shown' = 'hidden';
 let revealStarted = false;
 
 function currentInk(): string {
@@ -29,9 +31,12 @@ function currentInk(): string {
  * then shows. Outside the desktop app it does nothing.
  */
 export async function showWindowOnce(preShow?: () => void | Promise<void>): Promise<void> {
-  if (shown) return;
-  shown = true;
-  if (!isDesktop()) return;
+  if (state !== 'hidden') return;
+  state = 'showing';
+  if (!isDesktop()) {
+    state = 'shown';
+    return;
+  }
   try {
     await shellCall('set_background_color', { color: currentInk() });
   } catch {
@@ -47,9 +52,11 @@ export async function showWindowOnce(preShow?: () => void | Promise<void>): Prom
   try {
     await shellCall('show_window');
   } catch (err) {
+    state = 'hidden';
     console.error('[tessel] showing the window failed', err);
     return;
   }
+  state = 'shown';
   markSinceStart('app:shown');
 }
 
@@ -69,7 +76,7 @@ export function revealWindowAtStart(): void {
     }
     logEvent('app:hidden-deferred', 'waiting for installer Finish');
     setTimeout(() => {
-      if (shown) return;
+      if (state !== 'hidden') return;
       logEvent('app:hidden-deferred:fallback', `${SETUP_DEFER_MS}ms elapsed`);
       void showWindowOnce();
     }, SETUP_DEFER_MS);

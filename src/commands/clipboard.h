@@ -1,0 +1,45 @@
+// Reading the desktop clipboard for the "paste to open" flow: file references first (each
+// granted for reading), then an image (written as a PNG file into a private folder under the
+// temporary folder and granted), then plain text exactly as copied, else nothing usable.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "error.h"
+#include "path_broker.h"
+
+namespace tessel::commands {
+
+// What the clipboard holds, asked for one kind at a time. Called on a worker thread; each call may
+// wait for the clipboard's owner. "Nothing of that kind" is not an error.
+class ClipboardHost {
+public:
+    virtual ~ClipboardHost() = default;
+    // Local paths of the file references on the clipboard, in order (other URIs left out).
+    virtual std::vector<std::string> clipboard_file_paths() = 0;
+    // The clipboard's image encoded as PNG.
+    virtual std::optional<std::string> clipboard_png() = 0;
+    // The clipboard's plain text, unchanged.
+    virtual std::optional<std::string> clipboard_text() = 0;
+};
+
+inline constexpr std::string_view clipboard_folder_name = "tessel-clipboard";
+// Images older than this are removed whenever a new one is written.
+inline constexpr std::chrono::seconds clipboard_image_lifetime { 3600 };
+
+// "<temporary folder>/tessel-clipboard".
+std::filesystem::path clipboard_image_folder();
+
+// Command read_clipboard_content ("worker"): {kind: "files", paths} | {kind: "image", path} |
+// {kind: "text", text} | {kind: "empty"}. Fails (kind `clipboard`) only when the image folder
+// cannot be made.
+Result<nlohmann::json> read_clipboard_content(PathBroker& broker, ClipboardHost& clipboard, std::filesystem::path const& folder);
+
+}

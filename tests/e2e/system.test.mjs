@@ -1,0 +1,106 @@
+// The desktop hand-offs that need the real toolkit: reading the clipboard, printing the page and
+// opening the web inspector.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync, realpathSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { ensureDisplay, launch, makeHome, removeHome, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+
+after(() => stopDisplay());
+
+// A 1×1 red PNG.
+const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+// Another program owns the clipboard, the way a file manager or an image editor would: xclip keeps
+// serving the selection until someone else takes it.
+let owner = null;
+async function copyToClipboard(display, target, data) {
+  dropClipboard();
+  owner = spawn('xclip', ['-selection', 'clipboard', '-t', target, '-i', '-quiet'], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  owner.stdin.end(data);
+  // The selection is served once xclip has read all of its input.
+  await new Promise((resolve) => setTimeout(resolve, 300));
+}
+function dropClipboard() {
+  owner?.kill();
+  owner = null;
+}
+
+describe('system integration', () => {
+  let home;
+  let app;
+  let display;
+  before(async () => {
+    display = await ensureDisplay();
+    home = makeHome();
+    app = await launch({
+      home,
+      bare: true,
+      env: { TMPDIR: join(home.root, 'tmp'), TESSEL_E2E_PRINT_PATH: join(home.root, 'printed.pdf') },
+    });
+    await app.waitForBridge();
+  });
+  after(async () => {
+    dropClipboard();
+    await app?.quit();
+    if (home) removeHome(home);
+  });
+
+  test('the clipboard answers files, then an image, then text, else empty', async () => {
+    const first = writeFixture(home.root, 'docs/first.md', '# One\n');
+    const second = writeFixture(home.root, 'docs/second.txt', 'two\n');
+    const folder = join(home.root, 'docs');
+    const uris = [first, folder, second, join(home.root, 'docs', 'gone.md')].map((p) => `file://${p}`).join('\r\n');
+
+    await copyToClipboard(display, 'text/uri-list', `${uris}\r\n`);
+    assert.deepEqual(await app.invoke('read_clipboard_content'), {
+      ok: true,
+      value: { kind: 'files', paths: [realpathSync(first), realpathSync(second)] },
+    });
+    // Granted: the files read without a dialog.
+    const read = await app.invoke('read_document', { path: realpathSync(second) });
+    assert.equal(read.ok, true, JSON.stringify(read));
+
+    await copyToClipboard(display, 'image/png', png);
+    const image = await app.invoke('read_clipboard_content');
+    assert.equal(image.ok, true, JSON.stringify(image));
+    assert.equal(image.value.kind, 'image');
+    assert.match(image.value.path, /\/tessel-clipboard\/clipboard-\d+\.png$/);
+    assert.ok(image.value.path.startsWith(realpathSync(join(home.root, 'tmp'))));
+    assert.deepEqual(readFileSync(image.value.path), png);
+    assert.equal(statSync(join(home.root, 'tmp', 'tessel-clipboard')).mode & 0o777, 0o700);
+
+    await copyToClipboard(display, 'UTF8_STRING', 'Grüße\nfrom the clipboard\n\n');
+    assert.deepEqual(await app.invoke('read_clipboard_content'), {
+      ok: true,
+      value: { kind: 'text', text: 'Grüße\nfrom the clipboard\n\n' },
+    });
+
+    dropClipboard();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(await app.invoke('read_clipboard_content'), { ok: true, value: { kind: 'empty' } });
+  });
+
+  test('printing writes the page through the print system', async () => {
+    const target = join(home.root, 'printed.pdf');
+    assert.deepEqual(await app.invoke('print_current_webview'), { ok: true, value: null });
+    assert.ok(await waitFor(() => existsSync(target) && statSync(target).size > 0, 15000), 'no PDF was printed');
+    await waitFor(() => readFileSync(target).subarray(-8).toString('latin1').includes('%%EOF'), 5000);
+    assert.equal(readFileSync(target).subarray(0, 5).toString('latin1'), '%PDF-');
+  });
+
+  // WebKit keeps the local inspector closed while a page is driven by WebDriver, so only the
+  // command's answer is observable here.
+  test('opening the web inspector answers null and the app keeps answering', async () => {
+    assert.deepEqual(await app.invoke('open_devtools'), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('is_setup_restore_active'), { ok: true, value: false });
+  });
+;
+});
