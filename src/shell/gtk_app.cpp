@@ -17,6 +17,7 @@
 #include "logs.h"
 #include "shell/bridge_script.h"
 #include "shell/gtk_clipboard.h"
+#include "shell/updates.h"
 #include "shell/shell.h"
 
 namespace tessel::shell {
@@ -167,7 +168,12 @@ private:
     int m_exit_status = 0;
     bool m_shown = false;
     bool m_relaunch = false;
+    // The program file, resolved at start: after an update replaced it, /proc/self/exe still names
+    // the old, unlinked file, and a relaunch must start the new one.
+    std::filesystem::path m_executable;
     gulong m_first_draw_handler = 0;
+    bool m_trace_first_frame = false;
+    std::string m_first_frame_file;
     // Drag state: a drag is announced once its paths are known; a drop follows "drag-drop".
     bool m_drag_announced = false;
     bool m_drop_pending = false;
@@ -324,6 +330,12 @@ void GtkApplication::shell_call(std::string_view name, json const& args, command
                     drop.paths.push_back(path.get<std::string>());
         if (m_options.drag_drop)
             m_options.drag_drop(drop);
+    } else if (name == "update_check") {
+        return update_check(m_options.automation && m_options.test_hooks, std::move(reply));
+    } else if (name == "update_install") {
+        if (m_executable.empty())
+            return reply(commands::Answer::reject("the installed program could not be located"));
+        return update_install(m_options.automation && m_options.test_hooks, m_executable, *this, std::move(reply));
     } else if (name == "relaunch") {
         m_relaunch = true;
         reply(commands::Answer::resolve());
@@ -336,14 +348,32 @@ void GtkApplication::shell_call(std::string_view name, json const& args, command
 }
 
 // With TESSEL_STARTUP_TRACE=1, the first frame drawn after the window appears is announced on
-// standard error; the start-up benchmark waits for that line.
+// standard error; the start-up benchmark waits for that line. End-to-end tests (automation with
+// test hooks) may also ask for that frame as a PNG file in TESSEL_E2E_FIRST_FRAME.
 gboolean GtkApplication::on_first_draw(GtkWidget* widget, cairo_t*, gpointer data)
 {
     auto* self = static_cast<GtkApplication*>(data);
     g_signal_handler_disconnect(widget, self->m_first_draw_handler);
     self->m_first_draw_handler = 0;
-    std::fputs("tessel: first frame drawn\n", stderr);
-    std::fflush(stderr);
+    if (self->m_trace_first_frame) {
+        std::fputs("tessel: first frame drawn\n", stderr);
+        std::fflush(stderr);
+    }
+    if (!self->m_first_frame_file.empty()) {
+        // The frame is on screen once this draw has been flushed: capture it right after.
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkApplication*>(data);
+            GdkWindow* native = gtk_widget_get_window(self->m_window);
+            if (GdkPixbuf* frame = native ? gdk_pixbuf_get_from_window(native, 0, 0, gdk_window_get_width(native), gdk_window_get_height(native)) : nullptr) {
+                // Written aside and renamed, so a reader never sees half a file.
+                std::string partial = self->m_first_frame_file + ".part";
+                if (gdk_pixbuf_save(frame, partial.c_str(), "png", nullptr, nullptr))
+                    std::rename(partial.c_str(), self->m_first_frame_file.c_str());
+                g_object_unref(frame);
+            }
+            return G_SOURCE_REMOVE;
+        }, self, nullptr);
+    }
     return FALSE;
 }
 
@@ -351,7 +381,11 @@ void GtkApplication::show_window()
 {
     if (!m_shown) {
         m_shown = true;
-        if (char const* trace = std::getenv("TESSEL_STARTUP_TRACE"); trace && std::string_view(trace) == "1")
+        char const* trace = std::getenv("TESSEL_STARTUP_TRACE");
+        m_trace_first_frame = trace && std::string_view(trace) == "1";
+        if (char const* file = m_options.automation && m_options.test_hooks ? std::getenv("TESSEL_E2E_FIRST_FRAME") : nullptr)
+            m_first_frame_file = file;
+        if (m_trace_first_frame || !m_first_frame_file.empty())
             m_first_draw_handler = g_signal_connect_after(m_view, "draw", G_CALLBACK(on_first_draw), this);
         gtk_widget_show_all(m_window);
     }
@@ -712,6 +746,8 @@ void GtkApplication::serve_stream_scheme(WebKitURISchemeRequest* request, gpoint
 
 std::expected<void, std::string> GtkApplication::build()
 {
+    std::error_code no_program;
+    m_executable = std::filesystem::read_symlink("/proc/self/exe", no_program);
     auto webkit_dir = m_options.data_directory / "webkit";
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", (webkit_dir / "data").c_str(),
@@ -773,6 +809,8 @@ std::expected<void, std::string> GtkApplication::build()
     gtk_widget_set_name(m_window, "tessel-main");
     gtk_style_context_add_class(gtk_widget_get_style_context(m_window), "tessel-main");
     gtk_window_set_title(GTK_WINDOW(m_window), std::string(config::window_title).c_str());
+    // The installed icon of the desktop entry; without it the window manager shows its default.
+    gtk_window_set_icon_name(GTK_WINDOW(m_window), std::string(config::identifier).c_str());
     gtk_window_set_default_size(GTK_WINDOW(m_window), config::initial_width, config::initial_height);
     GdkGeometry geometry {};
     geometry.min_width = config::minimum_width;
@@ -810,7 +848,7 @@ int GtkApplication::run()
         for (auto& argument : m_options.arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
+        execv(m_executable.empty() ? "/proc/self/exe" : m_executable.c_str(), argv.data());
     }
     return m_exit_status;
 }

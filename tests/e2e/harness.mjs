@@ -1,11 +1,12 @@
 // The end-to-end harness: starts the real Tessel binary under WebKitWebDriver (and Xvfb when no
 // display is set), hands the test a selenium driver plus helpers to call the bridge, and cleans up.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
 import { Builder } from 'selenium-webdriver';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -82,8 +83,8 @@ export function removeHome(home) {
 }
 
 // Starts Tessel under WebDriver. `bare` loads the start page without booting the front end, for
-// backend contract tests. Answers { driver, stderr(), invoke(), call(), quit() }.
-export async function launch({ args = [], home, bare = false, env = {} } = {}) {
+// backend contract tests; `program` runs another copy of the binary. Answers { driver, stderr(), invoke(), call(), quit() }.
+export async function launch({ args = [], home, bare = false, env = {}, program = binary } = {}) {
   const screen = await ensureDisplay();
   const port = await freePort();
   const childEnv = {
@@ -119,7 +120,7 @@ export async function launch({ args = [], home, bare = false, env = {} } = {}) {
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: 'Tessel',
-        'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+        'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
       })
       .build();
   } catch (error) {
@@ -176,4 +177,59 @@ export async function screenshot(driver, name) {
   const path = join(dir, `${name}.png`);
   writeFileSync(path, Buffer.from(data, 'base64'));
   return path;
+}
+
+// The colour of one pixel of an 8-bit, non-interlaced RGB or RGBA PNG (what GdkPixbuf writes), as
+// [r, g, b].
+export function pngPixel(file, x, y) {
+  const data = readFileSync(file);
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const chunks = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('only 8-bit, non-interlaced PNGs are read here');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`PNG colour type ${body[9]} is not read here`);
+    } else if (type === 'IDAT') {
+      chunks.push(body);
+    }
+    offset += 12 + length;
+  }
+  if (x >= width || y >= height) throw new Error(`(${x}, ${y}) is outside ${width}×${height}`);
+  const raw = inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  let previous = Buffer.alloc(stride);
+  let row = previous;
+  for (let line = 0; line <= y; line += 1) {
+    const start = line * (stride + 1);
+    const filter = raw[start];
+    row = Buffer.from(raw.subarray(start + 1, start + 1 + stride));
+    for (let i = 0; i < stride; i += 1) {
+      const left = i >= channels ? row[i - channels] : 0;
+      const up = previous[i];
+      const upLeft = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      row[i] = (row[i] + add) & 0xff;
+    }
+    previous = row;
+  }
+  return [row[x * channels], row[x * channels + 1], row[x * channels + 2]];
 }

@@ -4,15 +4,16 @@ import { installFakeShell, removeFakeShell } from './testShell';
 // Fresh modules per test: the once-per-page guards live at module level.
 async function mount({ fresh = true } = {}) {
   if (fresh) vi.resetModules();
-  const [{ StrictMode, createElement }, { createRoot }, { App }] = await Promise.all([
+  const [{ StrictMode, createElement }, { createRoot }, { App }, { SettingsProvider }] = await Promise.all([
     import('react'),
     import('react-dom/client'),
     import('./App'),
+    import('./settings'),
   ]);
   const container = document.createElement('div');
   document.body.replaceChildren(container);
   const root = createRoot(container);
-  root.render(createElement(StrictMode, null, createElement(App)));
+  root.render(createElement(StrictMode, null, createElement(SettingsProvider, null, createElement(App))));
   return { container, unmount: () => root.unmount() };
 }
 
@@ -66,4 +67,24 @@ it('shows the empty state in a plain browser', async () => {
   expect(container.querySelector('h1')?.textContent).toBe('Tessel');
   expect(listedPaths(container)).toEqual([]);
   expect(container.querySelector('[data-tl-open-paths]')).not.toBeNull();
+});
+
+it('opens the settings from its button and with Ctrl+comma, and Escape closes them', async () => {
+  const { container, unmount } = await mount();
+  const dialog = () => document.querySelector('[role="dialog"]');
+  expect(dialog()).toBeNull();
+
+  const button = await vi.waitFor(() => {
+    const found = container.querySelector<HTMLButtonElement>('button[aria-label="Settings"]');
+    if (!found) throw new Error('no settings button yet');
+    return found;
+  });
+  button.click();
+  await vi.waitFor(() => expect(dialog()).not.toBeNull());
+  dialog()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+  await vi.waitFor(() => expect(dialog()).toBeNull());
+
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: ',', ctrlKey: true, bubbles: true }));
+  await vi.waitFor(() => expect(dialog()).not.toBeNull());
+  unmount();
 });

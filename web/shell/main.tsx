@@ -2,14 +2,20 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../styles/app.css';
 import { App } from './App';
-import { markBundleStart } from './diagnostics';
+import { installWindowOpenOverride, listenDropDebug } from './bridge';
+import { installDiagnostics, markBundleStart } from './diagnostics';
 import { ErrorBoundary } from './ErrorBoundary';
+import { SettingsProvider } from './settings';
 
 markBundleStart();
 
 function boot(): void {
   // A backend test that starts the app bare drives the page itself: no UI, no shell calls.
   if (window.__TESSEL_BARE__ === true) return;
+
+  installDiagnostics();
+  installWindowOpenOverride();
+  void listenDropDebug();
 
   // The webview's own context menu (reload, inspect) has no place in the app;
   // the content plane opens its own menu from its own listener.
@@ -20,7 +26,9 @@ function boot(): void {
   createRoot(root).render(
     <StrictMode>
       <ErrorBoundary label="Tessel">
-        <App />
+        <SettingsProvider>
+          <App />
+        </SettingsProvider>
       </ErrorBoundary>
     </StrictMode>,
   );
