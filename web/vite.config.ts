@@ -1,7 +1,7 @@
 /// <reference types="vitest/config" />
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
@@ -10,11 +10,34 @@ import tailwindcss from '@tailwindcss/vite';
 // network at run time.
 const pkg = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string };
 
+// Module-preload hints (and their style sheets) for the lazily loaded chunks that every start
+// needs anyway: the desktop shell's API, and the panes whose first document is often open at
+// start. Vite hints only what the entry imports statically.
+function startChunkPreloads(modules: RegExp[]): Plugin {
+  return {
+    name: 'tessel:start-chunk-preloads',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, context) {
+        const tags = [];
+        for (const chunk of Object.values(context.bundle ?? {})) {
+          if (chunk.type !== 'chunk' || chunk.isEntry || !modules.some((m) => m.test(chunk.facadeModuleId ?? ''))) continue;
+          tags.push({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${chunk.fileName}` }, injectTo: 'head' as const });
+          for (const css of chunk.viteMetadata?.importedCss ?? [])
+            tags.push({ tag: 'link', attrs: { rel: 'stylesheet', crossorigin: true, href: `/${css}` }, injectTo: 'head' as const });
+        }
+        return tags;
+      },
+    },
+  };
+}
+
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   base: '/',
   publicDir: 'public',
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), startChunkPreloads([/\/shell\/desktop\.ts$/, /\/panes\/(pdf|docx)\//])],
   define: {
     // The application version, shown in About; it matches the backend's project version.
     __APP_VERSION__: JSON.stringify(pkg.version),

@@ -1,0 +1,403 @@
+import { language as languageFacet } from '@codemirror/language';
+import type { EditorView } from '@codemirror/view';
+import { act, StrictMode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { SearchProvider } from '../../shell/find/types';
+import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider, type Settings } from '../../shell/settings';
+import { LARGE_DOCUMENT_CHARS } from './language';
+import { LARGE_CHANGE_DELAY_MS, TextEditor, type TextEditorProps } from './TextEditor';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+beforeAll(() => {
+  // jsdom has no layout; the editor only needs these to answer without throwing.
+  const empty = { x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0, toJSON: () => ({}) };
+  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Range.prototype.getClientRects = () => list;
+  Range.prototype.getBoundingClientRect = () => empty as DOMRect;
+});
+
+interface Mounted {
+  container: HTMLElement;
+  view(): EditorView;
+  update(next: Partial<TextEditorProps>): Promise<void>;
+  unmount(): Promise<void>;
+}
+
+let mounted: Mounted[] = [];
+
+afterEach(async () => {
+  for (const m of mounted) await m.unmount();
+  mounted = [];
+  localStorage.clear();
+  vi.useRealTimers();
+});
+
+async function mount(props: Partial<TextEditorProps> & { text: string }, settings: Partial<Settings> = {}): Promise<Mounted> {
+  localStorage.setItem(SETTINGS_KEY, JSON.stringify({ ...DEFAULT_SETTINGS, ...settings }));
+  const container = document.createElement('div');
+  document.body.appendChild(container);
+  const root: Root = createRoot(container);
+  let view: EditorView | null = null;
+  let current: TextEditorProps = {
+    onChange: () => {},
+    ...props,
+    onEditorReady: (editor) => {
+      view = editor;
+      props.onEditorReady?.(editor);
+    },
+  };
+  const render = () =>
+    act(async () =>
+      root.render(
+        <StrictMode>
+          <SettingsProvider>
+            <TextEditor {...current} />
+          </SettingsProvider>
+        </StrictMode>,
+      ),
+    );
+  await render();
+  let alive = true;
+  const handle: Mounted = {
+    container,
+    view: () => {
+      if (!view) throw new Error('no editor');
+      return view;
+    },
+    update: async (next) => {
+      current = { ...current, ...next };
+      await render();
+    },
+    unmount: async () => {
+      if (!alive) return;
+      alive = false;
+      await act(async () => root.unmount());
+      container.remove();
+    },
+  };
+  mounted.push(handle);
+  return handle;
+}
+
+function typeAt(view: EditorView, at: number, insert: string): void {
+  act(() => {
+    view.dispatch({ changes: { from: at, insert }, userEvent: 'input.type' });
+  });
+}
+
+function key(view: EditorView, init: KeyboardEventInit): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+  act(() => {
+    view.contentDOM.dispatchEvent(event);
+  });
+  return event;
+}
+
+function button(container: HTMLElement, title: string): HTMLButtonElement {
+  const found = container.querySelector<HTMLButtonElement>(`button[title="${title}"]`);
+  if (!found) throw new Error(`no button "${title}"`);
+  return found;
+}
+
+async function press(element: HTMLElement): Promise<void> {
+  await act(async () => element.click());
+}
+
+describe('TextEditor', () => {
+  it('mounts with the text, as a plain text editor in the reading face', async () => {
+    const m = await mount({ text: 'first line\nsecond' });
+    const root = m.container.querySelector('[data-tl-text-editor]')!;
+    expect(root).not.toBeNull();
+    expect(root.querySelector('.cm-content')!.textContent).toContain('first line');
+    expect(root.querySelector('[data-tl-density]')!.getAttribute('data-tl-density')).toBe('reading');
+    const content = m.view().contentDOM;
+    expect(content.getAttribute('aria-label')).toBe('Source editor');
+    expect(content.getAttribute('spellcheck')).toBe('true');
+    expect(root.querySelector('[role="toolbar"]')).toBeNull();
+    expect(root.querySelector('.cm-tl-lineSelect')).not.toBeNull();
+    expect(root.querySelector('.cm-lineNumbers')).toBeNull();
+  });
+
+  it.each([
+    [{ wordWrap: true, spellcheck: true }, 'plain', false, true, 'true'],
+    [{ wordWrap: false, spellcheck: true }, 'plain', false, false, 'true'],
+    [{ wordWrap: false, spellcheck: true }, 'markdown', false, true, 'true'],
+    [{ wordWrap: true, spellcheck: false }, 'html', false, true, 'false'],
+    [{ wordWrap: true, spellcheck: true }, 'plain', true, true, 'false'],
+  ] as const)('settings %j in %s (read-only %s): wraps %s, spellcheck %s', async (settings, language, readOnly, wraps, spell) => {
+    const m = await mount({ text: 'x', language, readOnly }, settings);
+    expect(m.view().contentDOM.classList.contains('cm-lineWrapping')).toBe(wraps);
+    expect(m.view().contentDOM.getAttribute('spellcheck')).toBe(spell);
+  });
+
+  it('reports every edit with the whole text', async () => {
+    const onChange = vi.fn();
+    const m = await mount({ text: 'abc', onChange });
+    typeAt(m.view(), 3, 'd');
+    typeAt(m.view(), 0, '>');
+    expect(onChange.mock.calls).toEqual([['abcd'], ['>abcd']]);
+  });
+
+  it('takes text from outside without reporting it back', async () => {
+    const onChange = vi.fn();
+    const m = await mount({ text: 'old text', onChange });
+    const view = m.view();
+    await m.update({ text: 'new text from disk' });
+    expect(m.view()).toBe(view);
+    expect(view.state.doc.toString()).toBe('new text from disk');
+    expect(onChange).not.toHaveBeenCalled();
+    // The owner echoing the user's own edit changes nothing.
+    typeAt(view, 0, '!');
+    await m.update({ text: '!new text from disk' });
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(view.state.doc.toString()).toBe('!new text from disk');
+  });
+
+  it('switches language without recreating the editor', async () => {
+    const m = await mount({ text: '# Title\n', language: 'plain' });
+    const view = m.view();
+    expect(view.state.facet(languageFacet)).toBeNull();
+    await m.update({ language: 'markdown' });
+    expect(view.state.facet(languageFacet)?.name).toBe('markdown');
+    expect(m.container.querySelector('.cm-lineNumbers')).not.toBeNull();
+    expect(m.container.querySelector('[data-tl-density]')!.getAttribute('data-tl-density')).toBe('source');
+    await m.update({ language: 'html' });
+    expect(view.state.facet(languageFacet)?.name).toBe('html');
+    expect(m.view()).toBe(view);
+  });
+
+  it('defaults to Markdown with the Markdown toolbar option', async () => {
+    const m = await mount({ text: 'x', markdownToolbar: true });
+    expect(m.view().state.facet(languageFacet)?.name).toBe('markdown');
+    expect(button(m.container, 'Format source')).not.toBeNull();
+  });
+
+  it('formats from the toolbar and reports the new text', async () => {
+    const onChange = vi.fn();
+    const m = await mount({ text: '<div><p>Hi</p></div>', language: 'html', onChange });
+    await press(button(m.container, 'Format source'));
+    expect(onChange).toHaveBeenLastCalledWith('<div>\n  <p>Hi</p>\n</div>\n');
+  });
+
+  it.each([
+    [true, 'markdown', 'a  \n\n', 'a\n'],
+    [false, 'markdown', 'a  \n\n', 'a  \n\n'],
+    [true, 'plain', 'a  \n\n', 'a  \n\n'],
+    [true, 'html', '<b>x</b>  ', '<b>x</b>\n'],
+  ] as const)('Mod-s with format-on-save %s in %s saves %j as %j', async (formatOnSave, language, text, saved) => {
+    let textAtSave = '';
+    const m = await mount({ text, language, onSave: () => (textAtSave = m.view().state.doc.toString()) }, { formatOnSave });
+    const event = key(m.view(), { key: 's', ctrlKey: true });
+    expect(event.defaultPrevented).toBe(true);
+    expect(textAtSave).toBe(saved);
+  });
+
+  it('lets Tab leave the editor right after Escape, and indents otherwise', async () => {
+    const m = await mount({ text: 'x', language: 'markdown' });
+    const view = m.view();
+    expect(key(view, { key: 'Escape' }).defaultPrevented).toBe(false);
+    expect(key(view, { key: 'Tab' }).defaultPrevented).toBe(false);
+    expect(view.state.doc.toString()).toBe('x');
+    expect(key(view, { key: 'Tab' }).defaultPrevented).toBe(true);
+    expect(view.state.doc.toString()).toBe('  x');
+    key(view, { key: 'Escape' });
+    key(view, { key: 'Shift', shiftKey: true });
+    expect(key(view, { key: 'Tab' }).defaultPrevented).toBe(false);
+    key(view, { key: 'Escape' });
+    key(view, { key: 'a' });
+    expect(key(view, { key: 'Tab' }).defaultPrevented).toBe(true);
+  });
+
+  it('wraps the selection in bold and italic markers in Markdown', async () => {
+    const m = await mount({ text: 'a word b', language: 'markdown' });
+    const view = m.view();
+    act(() => view.dispatch({ selection: { anchor: 1, head: 7 } }));
+    key(view, { key: 'b', ctrlKey: true });
+    expect(view.state.doc.toString()).toBe('a **word** b');
+    expect(view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to)).toBe('word');
+  });
+
+  it('undoes and redoes through the Edit menu events, only when visible', async () => {
+    const m = await mount({ text: 'a' });
+    const view = m.view();
+    typeAt(view, 1, 'b');
+    act(() => void window.dispatchEvent(new Event('tessel:undo')));
+    expect(view.state.doc.toString()).toBe('a');
+    act(() => void window.dispatchEvent(new Event('tessel:redo')));
+    expect(view.state.doc.toString()).toBe('ab');
+    m.container.setAttribute('aria-hidden', 'true');
+    act(() => void window.dispatchEvent(new Event('tessel:undo')));
+    expect(view.state.doc.toString()).toBe('ab');
+  });
+
+  it('restores the selection and reports the view state when closed', async () => {
+    const onViewStateChange = vi.fn();
+    const m = await mount({
+      text: 'hello world',
+      initialViewState: { anchor: 2, head: 500, scrollTop: 0, scrollLeft: 0 },
+      onViewStateChange,
+    });
+    const main = m.view().state.selection.main;
+    expect([main.anchor, main.head]).toEqual([2, 11]);
+    onViewStateChange.mockClear();
+    await m.unmount();
+    expect(onViewStateChange).toHaveBeenCalledWith({ anchor: 2, head: 11, scrollTop: 0, scrollLeft: 0 });
+  });
+
+  it('goes to a line from the form, clamped; a non-number only closes it', async () => {
+    const m = await mount({ text: 'one\ntwo\nthree\nfour', language: 'markdown' });
+    const go = async (entry: string) => {
+      await press(button(m.container, 'Go to line'));
+      const input = m.container.querySelector<HTMLInputElement>('input[aria-label="Line number"]')!;
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+      await act(async () => {
+        setValue.call(input, entry);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      await act(async () => input.form!.requestSubmit());
+      expect(m.container.querySelector('input[aria-label="Line number"]')).toBeNull();
+      return m.view().state.selection.main.head;
+    };
+    expect(await go('3')).toBe(8);
+    expect(await go('99')).toBe(14);
+    expect(await go('x')).toBe(14);
+  });
+
+  it('shows invisible characters on demand', async () => {
+    const m = await mount({ text: 'a b\tc', language: 'markdown' });
+    expect(m.container.querySelectorAll('.cm-tl-invisibleChar')).toHaveLength(0);
+    await press(button(m.container, 'Show invisible characters'));
+    const marks = [...m.container.querySelectorAll('.cm-tl-invisibleChar')].map((el) => el.getAttribute('data-tl-ch'));
+    expect(marks).toEqual(['·', '→']);
+    expect(button(m.container, 'Hide invisible characters')).not.toBeNull();
+  });
+
+  it('dims lines other than the caret\'s in focus mode', async () => {
+    const m = await mount({ text: 'a\nb', language: 'markdown' });
+    expect(m.view().dom.classList.contains('tl-source-focus')).toBe(false);
+    await m.update({ sourceFocusMode: true });
+    expect(m.view().dom.classList.contains('tl-source-focus')).toBe(true);
+  });
+
+  it('places the find bar in its own row above the text', async () => {
+    const m = await mount({ text: 'x', findBar: <div data-testbar="">find</div> });
+    const bar = m.container.querySelector('[data-tl-text-editor] [data-testbar]')!;
+    expect(bar).not.toBeNull();
+    expect(bar.closest('.cm-editor')).toBeNull();
+  });
+
+  it.each([
+    ['markdown', 'ab', '![](data:image/png;base64,AQID)'],
+    ['html', 'ab', '<img src="data:image/png;base64,AQID" alt="" />'],
+    ['plain', 'ab', null],
+  ] as const)('pasting an image in %s embeds it as a data URL', async (language, text, embed) => {
+    const m = await mount({ text, language });
+    const view = m.view();
+    act(() => view.dispatch({ selection: { anchor: 1 } }));
+    const file = new File([new Uint8Array([1, 2, 3])], 'shot.png', { type: 'image/png' });
+    const event = new Event('paste', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'clipboardData', { value: { files: [file], getData: () => '', types: ['Files'] } });
+    act(() => void view.contentDOM.dispatchEvent(event));
+    if (embed === null) {
+      await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+      expect(view.state.doc.toString()).toBe(text);
+      return;
+    }
+    expect(event.defaultPrevented).toBe(true);
+    // The file is read asynchronously.
+    await vi.waitFor(() => expect(view.state.doc.toString()).toBe(`a${embed}b`));
+    expect(view.state.selection.main.head).toBe(1 + embed.length);
+  });
+
+  it('reports a large document once typing pauses, and at once on save', async () => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const onSave = vi.fn();
+    const text = 'x'.repeat(LARGE_DOCUMENT_CHARS + 10);
+    const m = await mount({ text, onChange, onSave });
+    const view = m.view();
+    typeAt(view, text.length, 'a');
+    typeAt(view, text.length + 1, 'b');
+    expect(onChange).not.toHaveBeenCalled();
+    act(() => void vi.advanceTimersByTime(LARGE_CHANGE_DELAY_MS));
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(onChange.mock.calls[0][0].endsWith('xab')).toBe(true);
+    typeAt(view, 0, '>');
+    key(view, { key: 's', ctrlKey: true });
+    expect(onChange).toHaveBeenCalledTimes(2);
+    expect(onSave).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('TextEditor search provider', () => {
+  async function withProvider(text: string, props: Partial<TextEditorProps> = {}) {
+    let provider: SearchProvider | null = null;
+    const register = vi.fn((next: SearchProvider | null) => {
+      provider = next;
+    });
+    const m = await mount({ text, registerSearchProvider: register, ...props });
+    return { m, register, provider: () => provider! };
+  }
+
+  const selected = (view: EditorView) => [view.state.selection.main.from, view.state.selection.main.to];
+
+  it('finds, steps with wrapping and highlights the active match', async () => {
+    const { m, provider } = await withProvider('aAa');
+    const p = provider();
+    expect([p.kind, p.canReplace, p.supportsMatchCase, p.supportsWholeWord]).toEqual(['source', true, true, true]);
+    expect(p.find('a', { matchCase: false, wholeWord: false })).toEqual({ count: 3, activeIndex: 0 });
+    expect(selected(m.view())).toEqual([0, 1]);
+    expect(m.container.querySelectorAll('.cm-tl-searchMatch')).toHaveLength(3);
+    expect(m.container.querySelectorAll('.cm-tl-searchMatchActive')).toHaveLength(1);
+    expect(p.prev()).toEqual({ count: 3, activeIndex: 2 });
+    expect(selected(m.view())).toEqual([2, 3]);
+    expect(p.next()).toEqual({ count: 3, activeIndex: 0 });
+    expect(p.find('a', { matchCase: true, wholeWord: false })).toEqual({ count: 2, activeIndex: 0 });
+    p.close();
+    expect(m.container.querySelectorAll('.cm-tl-searchMatch, .cm-tl-searchMatchActive')).toHaveLength(0);
+  });
+
+  it.each([
+    ['replaceAll', 'aAa', 'a', false, 'b', 'bbb', { count: 0, activeIndex: -1 }],
+    ['replaceAll', 'aAa', 'a', true, 'b', 'bAb', { count: 0, activeIndex: -1 }],
+    ['replace', 'cat concat cat', 'cat', false, 'dog', 'dog concat cat', { count: 2, activeIndex: 0 }],
+  ] as const)('%s in %j of %j (match case %s) by %j', async (method, text, query, matchCase, by, expected, state) => {
+    const onChange = vi.fn();
+    const { m, provider } = await withProvider(text, { onChange });
+    provider().find(query, { matchCase, wholeWord: false });
+    expect(provider()[method]!(by)).toEqual(state);
+    expect(m.view().state.doc.toString()).toBe(expected);
+    expect(onChange).toHaveBeenLastCalledWith(expected);
+  });
+
+  it('clears for an empty query and collapses a selection when nothing matches', async () => {
+    const { m, provider } = await withProvider('some text');
+    act(() => m.view().dispatch({ selection: { anchor: 0, head: 4 } }));
+    expect(provider().find('zzz', { matchCase: false, wholeWord: false })).toEqual({ count: 0, activeIndex: -1 });
+    expect(selected(m.view())).toEqual([4, 4]);
+    expect(provider().find('', { matchCase: false, wholeWord: false })).toEqual({ count: 0, activeIndex: -1 });
+    expect(provider().next()).toEqual({ count: 0, activeIndex: -1 });
+  });
+
+  it('searches again when the text is replaced from outside', async () => {
+    const { m, provider } = await withProvider('one match');
+    expect(provider().find('o', { matchCase: false, wholeWord: false })).toEqual({ count: 1, activeIndex: 0 });
+    await m.update({ text: 'foo boo' });
+    expect(m.container.querySelectorAll('.cm-tl-searchMatch')).toHaveLength(4);
+    expect(provider().next()).toEqual({ count: 4, activeIndex: 1 });
+  });
+
+  it('offers no replacing in a read-only editor and re-registers when that changes', async () => {
+    const { m, provider, register } = await withProvider('aaa', { readOnly: true });
+    expect(provider().canReplace).toBe(false);
+    provider().find('a', { matchCase: false, wholeWord: false });
+    expect(provider().replaceAll!('b')).toEqual({ count: 3, activeIndex: 0 });
+    expect(m.view().state.doc.toString()).toBe('aaa');
+    await m.update({ readOnly: false });
+    expect(provider().canReplace).toBe(true);
+    await m.unmount();
+    expect(register).toHaveBeenLastCalledWith(null);
+  });
+});

@@ -1,0 +1,455 @@
+// The text and source editor: the pane for text files and the source view of
+// Markdown, MDX and HTML documents.
+import { redo, undo } from '@codemirror/commands';
+import { foldAll, unfoldAll } from '@codemirror/language';
+import { Annotation, EditorSelection, EditorState, type Text } from '@codemirror/state';
+import { EditorView, type KeyBinding } from '@codemirror/view';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import type { RegisterSearchProvider } from '../../shell/find/types';
+import { useSettings } from '../../shell/settings';
+import { formatSource } from './format';
+import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
+import { applyInlineWrap, buildImageEmbed } from './builders';
+import { SourceSearch } from './search';
+import { editorExtensions, reconfigure, type EditorActions, type EditorOptions } from './setup';
+
+export { formatHtmlSource, formatSource } from './format';
+export { sourceDiagnostics, type SourceDiagnostic } from './diagnostics';
+export { applyInlineWrap, buildImageEmbed, buildMarkdownLink } from './builders';
+export type { SourceLanguage } from './language';
+
+/** Where the editor was left: the selection and the scroll offsets. */
+export interface SourceViewState {
+  anchor: number;
+  head: number;
+  scrollTop: number;
+  scrollLeft: number;
+}
+
+export interface TextEditorProps {
+  text: string;
+  onChange(text: string): void;
+  onSave?(): void;
+  /** A plain text file in the monospace face instead of the document face. */
+  mono?: boolean;
+  markdownToolbar?: boolean;
+  readOnly?: boolean;
+  language?: SourceLanguage;
+  registerSearchProvider?: RegisterSearchProvider;
+  findBar?: ReactNode;
+  /** Controls added at the right end of the source toolbar. */
+  sourceToolbarActions?: ReactNode;
+  initialViewState?: SourceViewState | null;
+  onViewStateChange?(state: SourceViewState): void;
+  onEditorReady?(editor: EditorView | null): void;
+  onSourceScrollLine?(line: number): void;
+  autoFocus?: boolean;
+  sourceFocusMode?: boolean;
+  sourceTypewriterMode?: boolean;
+}
+
+/** Marks the transaction that puts text from outside into the editor. */
+const fromOutside = Annotation.define<boolean>();
+
+/** On large documents changes reach the owner once typing pauses this long. */
+export const LARGE_CHANGE_DELAY_MS = 400;
+
+/** Keys that leave the Escape-then-Tab exit armed (modifiers alone are no intent). */
+const LEAVE_KEEPING_KEYS: ReadonlySet<string> = new Set(['Escape', 'Tab', 'Shift', 'Control', 'Alt', 'Meta']);
+
+/** The line whose top is this far below the top of the view counts as the one shown. */
+const SCROLL_LINE_OFFSET_PX = 12;
+
+function clamp(value: number, low: number, high: number): number {
+  return Math.min(high, Math.max(low, value));
+}
+
+function viewStateOf(view: EditorView): SourceViewState {
+  const main = view.state.selection.main;
+  return { anchor: main.anchor, head: main.head, scrollTop: view.scrollDOM.scrollTop, scrollLeft: view.scrollDOM.scrollLeft };
+}
+
+/** Replaces the whole text with its formatted form; the caret stays where it was, as far as possible. */
+export function formatEditor(view: EditorView, language: SourceLanguage): boolean {
+  if (view.state.readOnly) return true;
+  const text = view.state.doc.toString();
+  const next = formatSource(language, text);
+  if (next === text) return true;
+  const head = Math.min(view.state.selection.main.head, next.length);
+  view.dispatch({
+    changes: { from: 0, to: view.state.doc.length, insert: next },
+    selection: EditorSelection.cursor(head),
+    userEvent: 'input.format',
+  });
+  return true;
+}
+
+/** Wraps the main selection in inline markers (bold, italic, …). */
+export function wrapSelection(view: EditorView, before: string, after: string): boolean {
+  if (view.state.readOnly) return true;
+  const { from, to } = view.state.selection.main;
+  const selected = view.state.sliceDoc(from, to);
+  const edit = applyInlineWrap(selected, 0, selected.length, before, after);
+  view.focus();
+  view.dispatch({
+    changes: { from, to, insert: edit.text },
+    selection: EditorSelection.single(from + edit.from, from + edit.to),
+    userEvent: 'input',
+  });
+  return true;
+}
+
+/** Moves the caret to the start of line `line` (clamped) and centres it. */
+export function goToLine(view: EditorView, line: number): void {
+  const number = clamp(Math.trunc(line), 1, view.state.doc.lines);
+  const target = view.state.doc.line(number).from;
+  view.dispatch({
+    selection: EditorSelection.cursor(target),
+    effects: EditorView.scrollIntoView(target, { y: 'center' }),
+  });
+  view.focus();
+}
+
+/** Whether the editor sits in the visible document (hidden tabs stay mounted). */
+function isShown(view: EditorView): boolean {
+  return view.dom.isConnected && view.dom.closest('[aria-hidden="true"]') === null;
+}
+
+function readImage(file: File): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(file);
+  });
+}
+
+function ToolButton({ label, title, onPress }: { label: string; title: string; onPress(): void }) {
+  return (
+    <button
+      type="button"
+      title={title}
+      aria-label={title}
+      className="h-6 min-w-7 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
+      // The editor keeps its focus and selection.
+      onMouseDown={(event) => event.preventDefault()}
+      onClick={onPress}
+    >
+      {label}
+    </button>
+  );
+}
+
+const Separator = () => <span aria-hidden="true" className="mx-1 h-4 w-px bg-line" />;
+
+export function TextEditor(props: TextEditorProps) {
+  const { settings } = useSettings();
+  const language = resolveLanguage(props.language, props.markdownToolbar ?? false);
+  const density = densityOf(language, props.mono ?? false);
+  const readOnly = props.readOnly ?? false;
+  const [invisiblesShown, setInvisiblesShown] = useState(false);
+  const [folded, setFolded] = useState(false);
+  const [gotoOpen, setGotoOpen] = useState(false);
+  const [gotoDraft, setGotoDraft] = useState('');
+
+  const options: EditorOptions = {
+    language,
+    density,
+    readOnly,
+    spellcheck: settings.spellcheck,
+    wrap: language === 'plain' ? settings.wordWrap : true,
+    invisibles: invisiblesShown,
+    focusMode: props.sourceFocusMode ?? false,
+    typewriter: props.sourceTypewriterMode ?? false,
+    large: props.text.length > LARGE_DOCUMENT_CHARS,
+  };
+
+  const hostRef = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<EditorView | null>(null);
+  const latest = useRef({ props, options, formatOnSave: settings.formatOnSave });
+  useLayoutEffect(() => {
+    latest.current = { props, options, formatOnSave: settings.formatOnSave };
+  });
+  const appliedOptions = useRef(options);
+  /** The last text reported to the owner or received from it. */
+  const currentText = useRef(props.text);
+  const pendingChange = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const leaveArmed = useRef(false);
+
+  const [search] = useState(() => new SourceSearch(() => viewRef.current, () => latest.current.options.readOnly));
+  const provider = useMemo(() => search.provider(!readOnly), [search, readOnly]);
+
+  const [actions] = useState(() => {
+    const report = (doc: Text) => {
+      if (pendingChange.current !== null) clearTimeout(pendingChange.current);
+      pendingChange.current = null;
+      currentText.current = doc.toString();
+      latest.current.props.onChange(currentText.current);
+    };
+    const flush = () => {
+      const view = viewRef.current;
+      if (pendingChange.current !== null && view) report(view.state.doc);
+    };
+    const markdown: KeyBinding[] = [
+      { key: 'Mod-b', run: (view) => wrapSelection(view, '**', '**') },
+      { key: 'Mod-i', run: (view) => wrapSelection(view, '*', '*') },
+    ];
+    const editorActions: EditorActions & {
+      report(doc: Text): void;
+      schedule(): void;
+      flush(): void;
+    } = {
+      report,
+      flush,
+      schedule() {
+        if (pendingChange.current !== null) clearTimeout(pendingChange.current);
+        pendingChange.current = setTimeout(flush, LARGE_CHANGE_DELAY_MS);
+      },
+      save(view) {
+        const { options: current, formatOnSave } = latest.current;
+        if (formatOnSave && current.language !== 'plain') formatEditor(view, current.language);
+        flush();
+        latest.current.props.onSave?.();
+        return true;
+      },
+      format(view) {
+        return formatEditor(view, latest.current.options.language);
+      },
+      armLeave() {
+        leaveArmed.current = true;
+      },
+      takeLeave() {
+        const armed = leaveArmed.current;
+        leaveArmed.current = false;
+        return armed;
+      },
+      markdownBindings: () => markdown,
+    };
+    return editorActions;
+  });
+
+  // The editor is created once; every later option change reconfigures it.
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!host) return;
+    const start = latest.current.props;
+    const length = start.text.length;
+    const initial = start.initialViewState;
+    const selection = initial
+      ? EditorSelection.single(clamp(initial.anchor, 0, length), clamp(initial.head, 0, length))
+      : undefined;
+    const extras = [
+      EditorView.updateListener.of((update) => {
+        if (!update.docChanged) return;
+        if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
+        // Turning a huge document into one string on every keystroke would stall typing.
+        if (update.state.doc.length > LARGE_DOCUMENT_CHARS) actions.schedule();
+        else actions.report(update.state.doc);
+      }),
+      EditorView.domEventHandlers({
+        keydown(event) {
+          if (!LEAVE_KEEPING_KEYS.has(event.key)) leaveArmed.current = false;
+          return false;
+        },
+        paste(event, view) {
+          const language = latest.current.options.language;
+          if (language === 'plain' || view.state.readOnly) return false;
+          const file = [...(event.clipboardData?.files ?? [])].find((item) => item.type.startsWith('image/'));
+          if (!file) return false;
+          event.preventDefault();
+          void readImage(file).then(
+            (url) => {
+              if (viewRef.current !== view) return;
+              const embed = buildImageEmbed(language, url);
+              const { from, to } = view.state.selection.main;
+              view.dispatch({
+                changes: { from, to, insert: embed },
+                selection: EditorSelection.cursor(from + embed.length),
+                userEvent: 'input.paste',
+              });
+            },
+            () => {
+              // An unreadable clipboard file inserts nothing.
+            },
+          );
+          return true;
+        },
+      }),
+    ];
+    const state = EditorState.create({
+      doc: start.text,
+      selection,
+      extensions: editorExtensions(latest.current.options, actions, extras),
+    });
+    appliedOptions.current = latest.current.options;
+    currentText.current = start.text;
+    const view = new EditorView({ state, parent: host });
+    viewRef.current = view;
+    start.onEditorReady?.(view);
+
+    const frames: number[] = [];
+    const frame = (fn: () => void) => frames.push(requestAnimationFrame(fn));
+    frame(() => {
+      const now = latest.current;
+      if (now.props.autoFocus && !now.options.readOnly) view.focus();
+      view.requestMeasure();
+      if (initial) {
+        view.scrollDOM.scrollTop = initial.scrollTop;
+        view.scrollDOM.scrollLeft = initial.scrollLeft;
+      }
+      frame(() => view.requestMeasure());
+    });
+
+    let scrollFrame: number | null = null;
+    const onScroll = () => {
+      if (scrollFrame !== null || !latest.current.props.onSourceScrollLine) return;
+      scrollFrame = requestAnimationFrame(() => {
+        scrollFrame = null;
+        const top = view.scrollDOM.getBoundingClientRect().top + SCROLL_LINE_OFFSET_PX - view.documentTop;
+        const block = view.lineBlockAtHeight(Math.max(0, top));
+        latest.current.props.onSourceScrollLine?.(view.state.doc.lineAt(block.from).number);
+      });
+    };
+    view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
+
+    return () => {
+      for (const id of frames) cancelAnimationFrame(id);
+      if (scrollFrame !== null) cancelAnimationFrame(scrollFrame);
+      view.scrollDOM.removeEventListener('scroll', onScroll);
+      actions.flush();
+      const end = latest.current.props;
+      end.onViewStateChange?.(viewStateOf(view));
+      end.onEditorReady?.(null);
+      viewRef.current = null;
+      view.destroy();
+    };
+  }, [actions]);
+
+  // Options changed: only the affected compartments are swapped.
+  const { language: l, density: d, spellcheck: s, wrap: w, invisibles: i, focusMode: f, typewriter: t, large: g } = options;
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    const next = latest.current.options;
+    const effects = reconfigure(appliedOptions.current, next, actions);
+    appliedOptions.current = next;
+    if (effects.length > 0) view.dispatch({ effects });
+  }, [actions, l, d, readOnly, s, w, i, f, t, g]);
+
+  // Text from outside (a reload, a restored draft) replaces the document without being echoed back.
+  useEffect(() => {
+    const view = viewRef.current;
+    const text = props.text;
+    if (!view || text === currentText.current) return;
+    if (view.state.doc.toString() === text) {
+      currentText.current = text;
+      return;
+    }
+    if (pendingChange.current !== null) clearTimeout(pendingChange.current);
+    pendingChange.current = null;
+    const head = Math.min(view.state.selection.main.head, text.length);
+    view.dispatch({
+      changes: { from: 0, to: view.state.doc.length, insert: text },
+      selection: EditorSelection.cursor(head),
+      annotations: fromOutside.of(true),
+    });
+    currentText.current = text;
+    search.rerun();
+  }, [props.text, search]);
+
+  useEffect(() => {
+    const register = props.registerSearchProvider;
+    if (!register) return;
+    register(provider);
+    return () => register(null);
+  }, [props.registerSearchProvider, provider]);
+
+  useEffect(() => {
+    const run = (command: typeof undo) => () => {
+      const view = viewRef.current;
+      if (view && isShown(view)) command(view);
+    };
+    const onUndo = run(undo);
+    const onRedo = run(redo);
+    window.addEventListener('tessel:undo', onUndo);
+    window.addEventListener('tessel:redo', onRedo);
+    return () => {
+      window.removeEventListener('tessel:undo', onUndo);
+      window.removeEventListener('tessel:redo', onRedo);
+    };
+  }, []);
+
+  const withView = (fn: (view: EditorView) => void) => () => {
+    const view = viewRef.current;
+    if (view) fn(view);
+  };
+  const toggleFold = withView((view) => {
+    if (folded) unfoldAll(view);
+    else foldAll(view);
+    setFolded(!folded);
+  });
+  const closeGoto = () => {
+    setGotoOpen(false);
+    setGotoDraft('');
+  };
+  const submitGoto = (event: FormEvent) => {
+    event.preventDefault();
+    const line = Number.parseInt(gotoDraft, 10);
+    const view = viewRef.current;
+    if (view && Number.isFinite(line)) goToLine(view, line);
+    closeGoto();
+  };
+
+  return (
+    <div data-tl-text-editor="" data-tl-language={language} className="flex h-full min-h-0 flex-col bg-panel text-paper">
+      {language !== 'plain' && (
+        <div role="toolbar" aria-label="Source toolbar" className="flex shrink-0 items-center gap-0.5 border-b border-line px-2 py-1">
+          <ToolButton label="fmt" title="Format source" onPress={withView((view) => actions.format(view))} />
+          <Separator />
+          <ToolButton label={folded ? 'unfold' : 'fold'} title={folded ? 'Unfold all' : 'Fold all'} onPress={toggleFold} />
+          <ToolButton label="line" title="Go to line" onPress={() => setGotoOpen(true)} />
+          <Separator />
+          <ToolButton
+            label="marks"
+            title={invisiblesShown ? 'Hide invisible characters' : 'Show invisible characters'}
+            onPress={() => setInvisiblesShown((shown) => !shown)}
+          />
+          {props.sourceToolbarActions && <div className="ml-auto flex items-center gap-0.5">{props.sourceToolbarActions}</div>}
+        </div>
+      )}
+      {props.findBar && <div className="flex shrink-0 justify-end border-b border-line px-2 py-1">{props.findBar}</div>}
+      <div className="relative min-h-0 flex-1">
+        <div ref={hostRef} data-tl-density={density} className="absolute inset-0" style={{ paddingBottom: 0 }} />
+        {gotoOpen && (
+          <form
+            onSubmit={submitGoto}
+            className="absolute right-3 top-2 z-10 flex items-center gap-1 rounded border border-line bg-panel px-2 py-1 font-mono text-[11px] shadow"
+          >
+            <label className="flex items-center gap-1 text-muted">
+              line
+              <input
+                autoFocus
+                inputMode="numeric"
+                aria-label="Line number"
+                value={gotoDraft}
+                onChange={(event) => setGotoDraft(event.target.value)}
+                onKeyDown={(event) => {
+                  if (event.key === 'Escape') closeGoto();
+                }}
+                className="w-16 rounded border border-line bg-ink px-1 text-paper"
+              />
+            </label>
+            <button type="submit" className="rounded px-1.5 text-paper hover:bg-ink">
+              go
+            </button>
+            <button type="button" onClick={closeGoto} className="rounded px-1.5 text-muted hover:bg-ink hover:text-paper">
+              close
+            </button>
+          </form>
+        )}
+      </div>
+    </div>
+  );
+}
+
+export default TextEditor;

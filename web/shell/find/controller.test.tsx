@@ -1,0 +1,220 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, createElement, useEffect, useState } from 'react';
+import { findBarPlacement, findKeyAction, useFindController, type FindController } from './controller';
+import type { FindDocument } from './crossDoc';
+import { findHistory } from './history';
+import { byLabel, click, counter, elapse, mount, press, settle, textProvider, typeInto, type Mounted } from './testing';
+import type { SearchProvider } from './types';
+
+// A stand-in for the workspace: panes register providers, the active pane shows the bar.
+interface HostProps {
+  documents: FindDocument[];
+  initialActive: string | null;
+  providers: Record<string, SearchProvider>;
+}
+
+function Pane({ register, provider }: { register: (p: SearchProvider | null) => void; provider: SearchProvider }) {
+  useEffect(() => {
+    register(provider);
+    return () => register(null);
+  }, [register, provider]);
+  return null;
+}
+
+function Host({ documents, initialActive, providers }: HostProps) {
+  const [activePath, setActivePath] = useState(initialActive);
+  const find = useFindController({ documents, activePath, activate: setActivePath, listenKeys: true });
+  controller = find;
+  active = activePath;
+  switchTo = setActivePath;
+  return createElement(
+    'div',
+    null,
+    documents.map((doc) =>
+      providers[doc.path]
+        ? createElement(Pane, { key: doc.path, register: find.searchProviderFor(doc.path), provider: providers[doc.path] })
+        : null,
+    ),
+    documents.map((doc) =>
+      createElement('section', { key: doc.path, 'data-doc': doc.path }, doc.path === activePath ? find.findBar : null),
+    ),
+  );
+}
+
+const docs = (...paths: string[]): FindDocument[] => paths.map((path) => ({ path, displayName: path.slice(1), format: 'txt' }));
+
+let mounted: Mounted | null = null;
+let controller: FindController;
+let active: string | null;
+let switchTo: (path: string) => void;
+
+async function host(documents: FindDocument[], providers: Record<string, SearchProvider>, initialActive: string | null) {
+  mounted = await mount(createElement(Host, { documents, providers, initialActive }));
+  return mounted.container;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  findHistory.reset();
+});
+
+afterEach(async () => {
+  await mounted?.unmount();
+  mounted = null;
+  vi.useRealTimers();
+});
+
+describe('useFindController', () => {
+  it('opens with Ctrl+F only when find can open, and closes with Escape', async () => {
+    const provider = textProvider('alpha');
+    const root = await host(docs('/a'), { '/a': provider }, '/a');
+    const event = await press(window, 'f', { ctrlKey: true });
+    expect(event.defaultPrevented).toBe(true);
+    expect(root.querySelector('[data-doc="/a"] [data-tl-find-bar]')).not.toBeNull();
+    expect(document.activeElement).toBe(byLabel(root, 'Find text'));
+
+    await press(window, 'Escape');
+    expect(controller.isOpen).toBe(false);
+    expect(root.querySelector('[data-tl-find-bar]')).toBeNull();
+    await mounted!.unmount();
+
+    // A plain text document whose pane never registered has nothing to search.
+    await host(docs('/b'), {}, '/b');
+    const refused = await press(window, 'f', { ctrlKey: true });
+    expect(refused.defaultPrevented).toBe(false);
+    expect(controller.isOpen).toBe(false);
+  });
+
+  it('opens with the replace row on Ctrl+H only for a provider that can replace', async () => {
+    const root = await host(docs('/a'), { '/a': textProvider('x', { canReplace: true }) }, '/a');
+    await press(window, 'h', { ctrlKey: true });
+    expect(root.querySelector('[data-tl-find-replace-row]')).not.toBeNull();
+    await mounted!.unmount();
+
+    await host(docs('/a'), { '/a': textProvider('x') }, '/a');
+    const event = await press(window, 'h', { ctrlKey: true });
+    expect(event.defaultPrevented).toBe(false);
+    expect(controller.isOpen).toBe(false);
+  });
+
+  it('F3 opens a closed bar and steps an open one; "tessel:open-find" opens it', async () => {
+    const root = await host(docs('/a'), { '/a': textProvider('z z') }, '/a');
+    await act(async () => {
+      window.dispatchEvent(new Event('tessel:open-find'));
+    });
+    expect(controller.isOpen).toBe(true);
+    await typeInto(byLabel<HTMLInputElement>(root, 'Find text'), 'z');
+    await elapse(180);
+    await press(window, 'F3');
+    expect(counter(root)).toBe('2 / 2');
+    await press(window, 'F3', { shiftKey: true });
+    expect(counter(root)).toBe('1 / 2');
+  });
+
+  it('a bar that stays open searches the new active document when the tab changes', async () => {
+    const a = textProvider('q');
+    const b = textProvider('q q q');
+    const root = await host(docs('/a', '/b'), { '/a': a, '/b': b }, '/a');
+    await act(async () => controller.openFind(false));
+    await typeInto(byLabel<HTMLInputElement>(root, 'Find text'), 'q');
+    await elapse(180);
+    expect(counter(root)).toBe('1 / 1');
+
+    await act(async () => switchTo('/b'));
+    await settle();
+    expect(root.querySelector('[data-doc="/b"] [data-tl-find-bar]')).not.toBeNull();
+    expect(counter(root)).toBe('1 / 3');
+    expect(a.calls.at(-1)).toBe('close');
+  });
+
+  it('searches all tabs, moving the bar with the match and keeping its place', async () => {
+    const providers = { '/a': textProvider('m m'), '/b': textProvider('none'), '/c': textProvider('m m m') };
+    const root = await host(docs('/a', '/b', '/c'), providers, '/b');
+    await act(async () => controller.openFindAll());
+    expect(byLabel(root, 'Searching all tabs')).toBeTruthy();
+    expect(root.querySelector('[data-tl-find-replace-toggle]')).toBeNull();
+    await typeInto(byLabel<HTMLInputElement>(root, 'Find text'), 'm');
+    await elapse(180);
+    expect(counter(root)).toBe('1 / 5');
+    expect(active).toBe('/a');
+
+    await click(byLabel(root, 'Next match'));
+    await click(byLabel(root, 'Next match'));
+    expect(active).toBe('/c');
+    expect(root.querySelector('[data-doc="/c"] [data-tl-find-bar]')).not.toBeNull();
+    expect(counter(root)).toBe('3 / 5');
+    for (let i = 0; i < 3; i += 1) await click(byLabel(root, 'Next match'));
+    expect(counter(root)).toBe('1 / 5');
+    expect(active).toBe('/a');
+
+    // Back to this tab only: the cross-document search is closed, the active document searched.
+    await click(byLabel(root, 'Searching all tabs'));
+    expect(counter(root)).toBe('1 / 2');
+    await press(window, 'Escape');
+    for (const provider of Object.values(providers)) expect(provider.calls.at(-1)).toBe('close');
+  });
+});
+
+describe('useFindController with the workspace registry', () => {
+  it('reads providers from the registry and shows the bar once one is registered', async () => {
+    const providers = new Map<string, SearchProvider>();
+    const listeners = new Set<() => void>();
+    const registry = {
+      searchProviderFor: (path: string) => providers.get(path) ?? null,
+      subscribeSearch: (listener: () => void) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      registerSearchProvider: (path: string, provider: SearchProvider | null) => {
+        if (provider) providers.set(path, provider);
+        else providers.delete(path);
+        for (const listener of listeners) listener();
+      },
+    };
+    let find!: FindController;
+    function Workspace() {
+      find = useFindController({ documents: docs('/a'), activePath: '/a', activate: () => {}, registry });
+      return createElement('div', null, find.findBar);
+    }
+    mounted = await mount(createElement(Workspace));
+    expect(find.canOpen).toBe(false);
+
+    await act(async () => find.searchProviderFor('/a')(textProvider('r r')));
+    expect(providers.has('/a')).toBe(true);
+    expect(find.canOpen).toBe(true);
+    await act(async () => find.openFind(false));
+    await typeInto(byLabel<HTMLInputElement>(mounted.container, 'Find text'), 'r');
+    await elapse(180);
+    expect(counter(mounted.container)).toBe('1 / 2');
+  });
+});
+
+describe('find keys and placement', () => {
+  it.each([
+    [{ key: 'f', ctrlKey: true }, 'find'],
+    [{ key: 'G', ctrlKey: true }, 'find'],
+    [{ key: 'f', metaKey: true }, 'find'],
+    [{ key: 'h', ctrlKey: true }, 'replace'],
+    [{ key: 'F', ctrlKey: true, shiftKey: true }, null],
+    [{ key: 'f', ctrlKey: true, altKey: true }, null],
+    [{ key: 'F3' }, 'step-next'],
+    [{ key: 'F3', shiftKey: true }, 'step-prev'],
+    [{ key: 'F3', altKey: true }, null],
+    [{ key: 'f' }, null],
+  ])('%o means %s', (init, action) => {
+    expect(findKeyAction({ ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, ...init })).toBe(action);
+  });
+
+  const source = textProvider('', { kind: 'source' });
+  const preview = textProvider('', { kind: 'html-preview' });
+  it.each([
+    [{ format: 'pdf', view: 'preview' }, null, 'pane'],
+    [{ format: 'txt', view: 'preview' }, source, 'pane'],
+    [{ format: 'md', view: 'source' }, source, 'pane'],
+    [{ format: 'md', view: 'preview' }, preview, 'float'],
+    [{ format: 'html', view: 'interactive' }, preview, 'float'],
+    [{ format: 'html', view: 'interactive' }, source, 'pane'],
+  ] as const)('%o with %o is placed in the %s', (doc, provider, placement) => {
+    expect(findBarPlacement({ path: '/x', displayName: 'x', ...doc }, provider)).toBe(placement);
+  });
+});
