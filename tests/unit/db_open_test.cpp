@@ -1,5 +1,6 @@
 #include "db_open.h"
 
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,30 +23,6 @@ namespace {
 
 constexpr std::int64_t fixed_seconds = 1700000000;
 constexpr char const* not_a_database = "These are my notes, saved under the wrong name by mistake.\n";
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessel-db-open-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        // Tests may leave read-only directories behind; make everything removable first.
-        std::error_code ignored;
-        for (auto const& entry : fs::recursive_directory_iterator(m_path, ignored))
-            if (entry.is_directory(ignored))
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 struct Event {
     std::string event;
@@ -204,7 +181,7 @@ TEST(DbOpenTest, DamagedFileIsMovedAsideAndAFreshOneStarted)
 {
     for (auto const& damage : damages) {
         SCOPED_TRACE(damage.name);
-        TempDir dir;
+        test::TempDir dir;
         fs::path const file = dir.path() / "tessel.db";
         std::string const error = damage.make(file);
         auto const damaged_size = fs::file_size(file);
@@ -234,7 +211,7 @@ TEST(DbOpenTest, SidecarsOfTheDamagedFileAreGoneBeforeTheFreshOneOpens)
 {
     // SQLite itself adopts and removes a "-wal" file it finds beside the file it opens, so the
     // damaged connection is pointed elsewhere: only the open sequence can remove these.
-    TempDir dir;
+    test::TempDir dir;
     fs::path const file = dir.path() / "tessel.db";
     fs::path const impostor = dir.path() / "impostor";
     write_file(file, not_a_database);
@@ -319,7 +296,7 @@ ChildReport open_in_unprivileged_child(fs::path const& data_directory)
 
 TEST(DbOpenTest, DamagedFileInReadOnlyDirectoryFallsBackToMemoryEveryTime)
 {
-    TempDir dir;
+    test::TempDir dir;
     fs::path const data = dir.path() / "data";
     fs::create_directory(data);
     write_file(data / "tessel.db", not_a_database);
@@ -347,7 +324,7 @@ TEST(DbOpenTest, DamagedFileInReadOnlyDirectoryFallsBackToMemoryEveryTime)
 
 TEST(DbOpenTest, DataDirectoryIsCreatedWithItsParents)
 {
-    TempDir dir;
+    test::TempDir dir;
     fs::path const data = dir.path() / "home" / "share" / "Tessel";
     mode_t const previous = umask(027);
     auto created = create_data_directory(data);
@@ -364,7 +341,7 @@ TEST(DbOpenTest, DataDirectoryIsCreatedWithItsParents)
 
 TEST(DbOpenTest, DataDirectoryThatCannotBeCreatedLeadsToMemory)
 {
-    TempDir dir;
+    test::TempDir dir;
     write_file(dir.path() / "plain", "a file where a folder should be");
     fs::path const data = dir.path() / "plain" / "Tessel";
 
@@ -399,7 +376,7 @@ TEST(DbOpenTest, DiskOpenFailureFallsBackWithoutTouchingTheFile)
     };
     for (auto const& test : cases) {
         SCOPED_TRACE(test.name);
-        TempDir dir;
+        test::TempDir dir;
         write_file(dir.path() / "tessel.db", not_a_database);
         DbOpenOptions options = with_fixed_clock();
         options.open = failing_for((dir.path() / "tessel.db").string(), test.rc);
@@ -416,7 +393,7 @@ TEST(DbOpenTest, DiskOpenFailureFallsBackWithoutTouchingTheFile)
 
 TEST(DbOpenTest, HealthyButUnmigratableFileFallsBackWithoutBeingMoved)
 {
-    TempDir dir;
+    test::TempDir dir;
     fs::path const file = dir.path() / "tessel.db";
     {
         // A view where a table belongs: CREATE TABLE IF NOT EXISTS passes, the index cannot.
@@ -437,7 +414,7 @@ TEST(DbOpenTest, HealthyButUnmigratableFileFallsBackWithoutBeingMoved)
 
 TEST(DbOpenTest, FreshFileThatCannotBeOpenedFallsBackToMemory)
 {
-    TempDir dir;
+    test::TempDir dir;
     fs::path const file = dir.path() / "tessel.db";
     write_file(file, not_a_database);
     int disk_opens = 0;
@@ -471,7 +448,7 @@ TEST(DbOpenTest, UnusableMemoryDatabaseStopsStartup)
         std::string memory_init_line;
         char const* cause;
     };
-    TempDir dir;
+    test::TempDir dir;
     fs::path const impostor = dir.path() / "impostor";
     write_file(impostor, not_a_database);
     Case const cases[] = {

@@ -1,5 +1,6 @@
 #include "persistence.h"
 
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,26 +15,6 @@ using namespace std::chrono_literals;
 
 namespace tessel {
 namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessel-persistence-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 sqlite3* open_raw(std::string const& filename)
 {
@@ -94,7 +75,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 TEST(PersistenceTest, FreshFileGetsEverySchemaVersionAndTheConnectionSettings)
 {
-    TempDir dir;
+    test::TempDir dir;
     std::string err;
     auto db = init_capturing(open_raw((dir.path() / "tessel.db").string()), err, fixed_clock(1700000000));
     ASSERT_TRUE(db.has_value()) << db.error().message;
@@ -120,7 +101,7 @@ TEST(PersistenceTest, FreshFileGetsEverySchemaVersionAndTheConnectionSettings)
 
 TEST(PersistenceTest, SecondInitialisationAppliesNothing)
 {
-    TempDir dir;
+    test::TempDir dir;
     auto const file = (dir.path() / "tessel.db").string();
     ASSERT_TRUE(Db::init(open_raw(file), fixed_clock(100)).has_value());
 
@@ -131,7 +112,7 @@ TEST(PersistenceTest, SecondInitialisationAppliesNothing)
 
 TEST(PersistenceTest, ExistingColumnWithoutItsMigrationRowIsRecorded)
 {
-    TempDir dir;
+    test::TempDir dir;
     auto const file = (dir.path() / "tessel.db").string();
     {
         auto db = Db::init(open_raw(file), fixed_clock(100));
@@ -147,7 +128,7 @@ TEST(PersistenceTest, ExistingColumnWithoutItsMigrationRowIsRecorded)
 
 TEST(PersistenceTest, MigrationsOfALaterBuildAreLeftAlone)
 {
-    TempDir dir;
+    test::TempDir dir;
     auto const file = (dir.path() / "tessel.db").string();
     {
         auto db = Db::init(open_raw(file), fixed_clock(100));
@@ -172,7 +153,7 @@ TEST(PersistenceTest, InMemoryDatabaseSkipsTheJournalCheck)
 TEST(PersistenceTest, FileThatCannotUseWriteAheadLoggingIsReportedButUsable)
 {
     // The dot-file locking VFS has no shared memory, so SQLite keeps the rollback journal.
-    TempDir dir;
+    test::TempDir dir;
     std::string err;
     auto db = init_capturing(open_raw("file:" + (dir.path() / "tessel.db").string() + "?vfs=unix-dotfile"), err);
     ASSERT_TRUE(db.has_value()) << db.error().message;
@@ -181,7 +162,7 @@ TEST(PersistenceTest, FileThatCannotUseWriteAheadLoggingIsReportedButUsable)
 
 TEST(PersistenceTest, FileThatIsNotADatabaseFailsTheSettings)
 {
-    TempDir dir;
+    test::TempDir dir;
     auto const file = dir.path() / "tessel.db";
     write_file(file, "These are my notes, saved under the wrong name by mistake.\n");
 
@@ -226,7 +207,7 @@ std::string quick_check_of(fs::path const& file)
 
 TEST(PersistenceTest, FailedIntegrityCheckIsACorruptDatabase)
 {
-    TempDir dir;
+    test::TempDir dir;
     auto const file = dir.path() / "tessel.db";
     ASSERT_NO_FATAL_FAILURE(damage_an_index(file));
     std::string const report = quick_check_of(file);

@@ -1,5 +1,6 @@
 #include "updater.h"
 
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,26 +103,6 @@ std::string message_of(Result<void> const& result)
 }
 
 // ---- files ----
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessel-updater-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 void write_file(fs::path const& path, std::string const& text, mode_t mode)
 {
@@ -477,7 +458,7 @@ TEST(UpdaterSettings, KeyOverrideNeedsPermission)
 
 TEST(UpdaterInstall, ReplacesTheFileByRenameKeepingItsMode)
 {
-    TempDir dir;
+    test::TempDir dir;
     fs::path const exe = dir.path() / "tessel";
     write_file(exe, "old build", 0750);
     // A process still running the old build keeps seeing the old bytes.
@@ -496,7 +477,7 @@ TEST(UpdaterInstall, ReplacesTheFileByRenameKeepingItsMode)
 
 TEST(UpdaterInstall, NewFileIsExecutableAndLinksAreFollowed)
 {
-    TempDir dir;
+    test::TempDir dir;
     // The new file's mode must not depend on the umask.
     mode_t const previous = ::umask(0077);
     fs::path const fresh = dir.path() / "fresh";
@@ -518,7 +499,7 @@ TEST(UpdaterInstall, NewFileIsExecutableAndLinksAreFollowed)
 
 TEST(UpdaterInstall, FailureLeavesNothingBehind)
 {
-    TempDir dir;
+    test::TempDir dir;
     auto missing = install_package("bytes", dir.path() / "no-such-dir" / "tessel");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ErrorKind::Io);
@@ -537,7 +518,7 @@ TEST(UpdaterInstall, FailureLeavesNothingBehind)
 class UpdaterDownload : public ::testing::Test {
 protected:
     TestKey key;
-    TempDir dir;
+    test::TempDir dir;
     fs::path exe = dir.path() / "tessel";
     std::string package = std::string(300000, 'x') + "end";
     std::string manifest_target = "/v1/apps/tessel/releases/latest.json?platform=linux-x86_64";
