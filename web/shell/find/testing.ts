@@ -1,11 +1,9 @@
 // Helpers for the find tests: a provider over a plain string, and a React root
 // driven through act.
-import { act, createElement, StrictMode, type ReactNode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { act } from 'react';
+import { flush as settle } from '../testRender';
 import { findMatches, wrapIndex } from './matching';
 import type { FindOptions, FindState, SearchProvider } from './types';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export interface TextProvider extends SearchProvider {
   text: string;
@@ -79,33 +77,8 @@ export function textProvider(
   return provider;
 }
 
-export interface Mounted {
-  container: HTMLElement;
-  rerender(node: ReactNode): Promise<void>;
-  unmount(): Promise<void>;
-}
-
-export async function mount(node: ReactNode): Promise<Mounted> {
-  const container = document.createElement('div');
-  document.body.appendChild(container);
-  const root = createRoot(container);
-  await act(async () => root.render(createElement(StrictMode, null, node)));
-  return {
-    container,
-    rerender: (next) => act(async () => root.render(createElement(StrictMode, null, next))),
-    unmount: async () => {
-      await act(async () => root.unmount());
-      container.remove();
-    },
-  };
-}
-
-/** Lets pending promises and effects settle. */
-export async function settle(): Promise<void> {
-  await act(async () => {
-    for (let i = 0; i < 20; i += 1) await Promise.resolve();
-  });
-}
+export { render as mount, type Rendered as Mounted } from '../testRender';
+export { settle };
 
 /** Advances fake timers inside act, then lets promises settle. */
 export async function elapse(ms: number): Promise<void> {

@@ -6,7 +6,7 @@ import { AboutSection } from './AboutSection';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './record';
 import { resolveSection, SettingsDialog } from './SettingsDialog';
 import { SettingsProvider, useSettings, type SettingsContextValue } from './SettingsProvider';
-import { buttonByText, byLabel, choose, click, flush, press, render, typeInto } from './testRender';
+import { buttonByText, byLabel, choose, click, flush, press, render, typeInto } from '../testRender';
 import { createUpdater, type UpdaterDeps } from './updates';
 
 let current: SettingsContextValue;

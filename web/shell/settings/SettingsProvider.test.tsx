@@ -3,7 +3,7 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../testShell';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './record';
 import { BACKEND_WRITE_DELAY_MS, SettingsProvider, useSettings, type SettingsContextValue } from './SettingsProvider';
-import { flush, render } from './testRender';
+import { flush, render } from '../testRender';
 
 let current: SettingsContextValue;
 

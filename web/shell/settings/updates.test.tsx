@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { SETTINGS_KEY, DEFAULT_SETTINGS } from './record';
 import { SettingsProvider } from './SettingsProvider';
 import { STORAGE_KEYS } from './storage';
-import { flush, render } from './testRender';
+import { flush, render } from '../testRender';
 import {
   CHECK_REUSE_MS,
   createUpdater,

@@ -1,4 +1,4 @@
-// Rendering helpers for the settings tests: a root driven through `act`, and
+// Rendering helpers for component tests: a root driven through `act`, and
 // the ways a user changes form controls.
 import { act, createElement, StrictMode, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
