@@ -157,31 +157,31 @@ Result<void> reveal_parent(std::filesystem::path const& file)
     return {};
 }
 
-// Asks the file manager to show `file` selected (org.freedesktop.FileManager1.ShowItems).
+// Asks the file manager to show `file` selected (org.freedesktop.FileManager1.ShowItems). A
+// connection of its own, closed afterwards: the shared session-bus connection would end the whole
+// process if the bus went away.
 bool show_in_file_manager(std::filesystem::path const& file)
 {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        g_clear_error(&error);
-        return false;
-    }
-    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, &error);
-    if (!uri) {
-        g_clear_error(&error);
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    gchar* address = uri ? g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
+    GDBusConnection* bus = address
+        ? g_dbus_connection_new_for_address_sync(address,
+              GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+              nullptr, nullptr, nullptr)
+        : nullptr;
+    g_free(address);
+    GVariant* reply = nullptr;
+    if (bus) {
+        gchar const* uris[] = { uri, nullptr };
+        reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, file_manager_timeout_ms, nullptr, nullptr);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
         g_object_unref(bus);
-        return false;
     }
-    gchar const* uris[] = { uri, nullptr };
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, file_manager_timeout_ms, nullptr, &error);
     g_free(uri);
-    g_object_unref(bus);
-    if (!reply) {
-        g_clear_error(&error);
+    if (!reply)
         return false;
-    }
     g_variant_unref(reply);
     return true;
 }

@@ -1,11 +1,15 @@
 #include "commands/system.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 using namespace tessel;
@@ -229,4 +233,120 @@ TEST_F(SystemCommands, RevealFallbackReportsOpenerFailure)
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, ErrorKind::Other);
     EXPECT_NE(result.error().message.find("no file manager"), std::string::npos) << result.error().message;
+}
+
+namespace {
+
+// A file manager on a private session bus that records the items it was asked to show.
+class FakeFileManager {
+public:
+    FakeFileManager()
+    {
+        m_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(m_bus);
+        m_thread = std::thread([this] { serve(); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready; });
+    }
+    ~FakeFileManager()
+    {
+        g_main_loop_quit(m_loop);
+        m_thread.join();
+        g_test_dbus_down(m_bus);
+        g_object_unref(m_bus);
+    }
+    bool owned() const { return m_owned; }
+    std::vector<std::string> shown()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
+
+private:
+    void serve()
+    {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        m_loop = g_main_loop_new(context, FALSE);
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(g_test_dbus_get_bus_address(m_bus),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' direction='in'/>"
+            "</method></interface></node>", nullptr);
+        static GDBusInterfaceVTable const table {
+            [](GDBusConnection*, gchar const*, gchar const*, gchar const*, gchar const*, GVariant* parameters,
+                GDBusMethodInvocation* invocation, gpointer data) {
+                auto* self = static_cast<FakeFileManager*>(data);
+                GVariantIter* uris = nullptr;
+                gchar const* startup = nullptr;
+                g_variant_get(parameters, "(as&s)", &uris, &startup);
+                std::lock_guard lock(self->m_mutex);
+                gchar* uri = nullptr;
+                while (g_variant_iter_next(uris, "s", &uri)) {
+                    self->m_shown.emplace_back(uri);
+                    g_free(uri);
+                }
+                g_variant_iter_free(uris);
+                g_dbus_method_invocation_return_value(invocation, nullptr);
+            },
+            nullptr, nullptr, {}
+        };
+        if (connection && node) {
+            g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1", node->interfaces[0], &table, this, nullptr, nullptr);
+            GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u),
+                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            if (reply) {
+                guint32 answer = 0;
+                g_variant_get(reply, "(u)", &answer);
+                m_owned = answer == 1; // primary owner
+                g_variant_unref(reply);
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_ready = true;
+        }
+        m_changed.notify_all();
+        g_main_loop_run(m_loop);
+        if (connection) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        if (node)
+            g_dbus_node_info_unref(node);
+        g_main_loop_unref(m_loop);
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    }
+
+    GTestDBus* m_bus = nullptr;
+    GMainLoop* m_loop = nullptr;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ready = false;
+    bool m_owned = false;
+    std::vector<std::string> m_shown;
+};
+
+}
+
+TEST_F(SystemCommands, RevealAsksTheFileManagerOnTheSessionBusToShowTheFile)
+{
+    std::filesystem::create_directory(root_ / "my docs");
+    auto const doc = file("my docs/report #1.md");
+    ASSERT_TRUE(broker_.grant_existing_file_path(doc).has_value());
+    FakeFileManager manager;
+    ASSERT_TRUE(manager.owned());
+
+    auto const result = reveal_in_file_explorer(broker_, doc.string());
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    gchar* uri = g_filename_to_uri(doc.c_str(), nullptr, nullptr);
+    EXPECT_EQ(manager.shown(), std::vector<std::string> { uri });
+    g_free(uri);
+    // The file manager answered: the folder is not opened as well.
+    EXPECT_EQ(opened(), std::nullopt);
 }
