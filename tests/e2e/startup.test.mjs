@@ -16,17 +16,16 @@ function logEvents(home) {
 }
 
 describe('full start', () => {
-  test('the front end boots, shows the window and lists the command-line files', async (t) => {
+  test('the front end boots, shows the window and opens the command-line files as tabs', async (t) => {
     const home = makeHome();
     const first = writeFixture(home.root, 'alpha.md', '# Alpha\n');
     const second = writeFixture(home.root, 'beta.txt', 'beta\n');
     const app = await launch({ home, args: [first, second] });
     t.after(async () => { await app.quit(); removeHome(home); });
 
-    const list = await app.driver.wait(until.elementLocated(By.css('[data-tl-open-paths] li')), 15000);
-    assert.ok(list);
+    await app.driver.wait(until.elementLocated(By.css(`[data-tl-tab="${realpathSync(second)}"]`)), 15000);
     const paths = await app.driver.executeScript(
-      'return [...document.querySelectorAll("[data-tl-open-paths] li")].map((li) => li.dataset.tlPath)');
+      'return [...document.querySelectorAll("[data-tl-tab]")].map((tab) => tab.dataset.tlTab)');
     assert.deepEqual(paths, [realpathSync(first), realpathSync(second)]);
     const visible = await waitFor(async () => (await app.driver.executeScript('return document.visibilityState')) === 'visible', 5000);
     assert.ok(visible, 'the window was never shown');

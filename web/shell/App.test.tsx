@@ -2,8 +2,8 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from './testShell';
 
 // Fresh modules per test: the once-per-page guards live at module level.
-async function mount({ fresh = true } = {}) {
-  if (fresh) vi.resetModules();
+async function mount() {
+  vi.resetModules();
   const [{ StrictMode, createElement }, { createRoot }, { App }, { SettingsProvider }] = await Promise.all([
     import('react'),
     import('react-dom/client'),
@@ -17,8 +17,12 @@ async function mount({ fresh = true } = {}) {
   return { container, unmount: () => root.unmount() };
 }
 
-function listedPaths(container: HTMLElement): string[] {
-  return [...container.querySelectorAll('[data-tl-open-paths] li')].map((li) => li.getAttribute('data-tl-path') ?? '');
+async function found<T extends Element>(find: () => T | null): Promise<T> {
+  return vi.waitFor(() => {
+    const element = find();
+    if (!element) throw new Error('not there yet');
+    return element;
+  });
 }
 
 beforeEach(() => {
@@ -27,58 +31,27 @@ beforeEach(() => {
 
 afterEach(removeFakeShell);
 
-it('lists the paths the backend kept for it, then each opened file, once each', async () => {
-  const shell = installFakeShell({
-    is_setup_restore_active: () => false,
-    initial_open_paths: () => ['/home/u/notes/plan.md', '/tmp/Quarter report.pdf'],
-  });
+it('shows the workspace with the empty state in a plain browser', async () => {
   const { container, unmount } = await mount();
-
-  await vi.waitFor(() => expect(listedPaths(container)).toEqual(['/home/u/notes/plan.md', '/tmp/Quarter report.pdf']));
-  const first = container.querySelector('[data-tl-path="/home/u/notes/plan.md"]')!;
-  expect(first.textContent).toBe('plan.md/home/u/notes/plan.md');
-  expect(container.textContent).not.toContain('No documents open');
-
-  await vi.waitFor(() => expect(shell.listenerCount('open-file')).toBe(1));
-  shell.emit('open-file', '/srv/site/index.html');
-  shell.emit('open-file', '/tmp/Quarter report.pdf');
-  shell.emit('open-file', { path: '/not/a/string' });
-  await vi.waitFor(() => expect(listedPaths(container)).toHaveLength(3));
-  expect(listedPaths(container)).toEqual(['/home/u/notes/plan.md', '/tmp/Quarter report.pdf', '/srv/site/index.html']);
-
-  // Strict mode runs effects twice; the backend is still asked only once.
-  const commands = shell.invoke.mock.calls.map(([command]) => command);
-  expect(commands.filter((c) => c === 'initial_open_paths')).toHaveLength(1);
-  await vi.waitFor(() => expect(shell.callNames()).toEqual(['set_background_color', 'show_window']));
-
+  await found(() => container.querySelector('[data-tl-workspace]'));
+  await found(() => container.querySelector('[data-tl-empty-state]'));
+  expect(container.querySelectorAll('[data-tl-tab]')).toHaveLength(0);
   unmount();
-  expect(shell.listenerCount('open-file')).toBe(0);
-
-  // A remount on the same page shows the kept paths again without asking the backend twice.
-  const again = await mount({ fresh: false });
-  await vi.waitFor(() => expect(listedPaths(again.container)).toEqual(['/home/u/notes/plan.md', '/tmp/Quarter report.pdf']));
-  expect(shell.invoke.mock.calls.filter(([command]) => command === 'initial_open_paths')).toHaveLength(1);
-  again.unmount();
 });
 
-it('shows the empty state in a plain browser', async () => {
-  const { container } = await mount();
-  await vi.waitFor(() => expect(container.textContent).toContain('No documents open'));
-  expect(container.querySelector('h1')?.textContent).toBe('Tessel');
-  expect(listedPaths(container)).toEqual([]);
-  expect(container.querySelector('[data-tl-open-paths]')).not.toBeNull();
+it('reveals the window once, in the theme ink, after the first frame is laid out', async () => {
+  const shell = installFakeShell({ is_setup_restore_active: () => false, initial_open_paths: () => [] });
+  const { unmount } = await mount();
+  await vi.waitFor(() => expect(shell.callNames()).toEqual(['set_background_color', 'show_window']));
+  unmount();
 });
 
-it('opens the settings from its button and with Ctrl+comma, and Escape closes them', async () => {
+it('opens the settings from the sidebar button and with Ctrl+comma, and Escape closes them', async () => {
   const { container, unmount } = await mount();
-  const dialog = () => document.querySelector('[role="dialog"]');
+  const dialog = () => document.querySelector('[role="dialog"][data-tl-settings]');
+  const button = await found(() => container.querySelector<HTMLButtonElement>('button[aria-label="Settings"]'));
   expect(dialog()).toBeNull();
 
-  const button = await vi.waitFor(() => {
-    const found = container.querySelector<HTMLButtonElement>('button[aria-label="Settings"]');
-    if (!found) throw new Error('no settings button yet');
-    return found;
-  });
   button.click();
   await vi.waitFor(() => expect(dialog()).not.toBeNull());
   dialog()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));

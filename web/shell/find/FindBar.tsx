@@ -42,7 +42,7 @@ const iconButton =
   'tl-focus inline-flex h-6 min-w-6 shrink-0 items-center justify-center rounded px-1.5 text-[12px] leading-none ' +
   'text-muted transition-colors hover:bg-panel-2 hover:text-paper disabled:cursor-default disabled:opacity-45 ' +
   'disabled:hover:bg-transparent disabled:hover:text-muted';
-const pressedButton = 'bg-copper text-ink hover:bg-copper-hi hover:text-ink';
+const pressedButton = 'bg-copper text-ink! hover:bg-copper-hi hover:text-ink!';
 const field =
   'tl-focus h-6 min-w-0 flex-1 rounded border border-line bg-ink px-2 text-[12.5px] text-paper ' +
   'placeholder:text-muted focus:border-copper';

@@ -1,0 +1,71 @@
+// Opening benchmark: a 1 MB and a 20 MiB text file dropped on the real app. Reports the
+// workspace's own "open:start" → "open:ready" time, the time from the drop to the editor's first
+// lines on screen, and keystroke-to-paint latency when typing at the end of each document (key
+// event → the frame after the editor's DOM changed).
+// Usage: node bench/open.mjs [keystrokes]
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Key } from '../tests/e2e/node_modules/selenium-webdriver/index.js';
+import { launch, makeHome, removeHome, stopDisplay, waitFor } from '../tests/e2e/harness.mjs';
+
+const keystrokes = Number(process.argv[2] ?? 30);
+
+function textOfSize(bytes) {
+  const line = 'The quick brown fox jumps over the lazy dog; 0123456789 — ÅÉÎÕÜ.\n';
+  return line.repeat(Math.ceil(bytes / Buffer.byteLength(line))).slice(0, bytes);
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+
+async function measure(label, bytes) {
+  const home = makeHome('tessel-bench-');
+  const file = join(home.root, `${label}.txt`);
+  writeFileSync(file, textOfSize(bytes));
+  const app = await launch({ home });
+  try {
+    await waitFor(async () => app.driver.executeScript('return !!document.querySelector("[data-tl-workspace]")'), 20000);
+    await app.driver.executeScript('window.__benchOpenAt = performance.now();');
+    await app.call('e2e_drop', { paths: [file] });
+    const shown = await waitFor(async () => app.driver.executeScript(
+      'return !!document.querySelector("[data-tl-active] [data-tl-text-editor] .cm-line, [data-tl-layer][data-tl-active=\\"true\\"] .cm-line")'), 120000, 20);
+    if (!shown) throw new Error(`${label}: the document never showed`);
+    // From the drop to the editor's first lines on screen (within the 20 ms polling step).
+    const shownMs = await app.driver.executeScript('return performance.now() - window.__benchOpenAt');
+    const openMs = await app.driver.executeScript(`
+      const marks = JSON.parse(localStorage.getItem('tl.diagnostics') || '[]').filter((e) => e.kind === 'perf' && e.msg === 'open:ready');
+      const fromMark = marks.length ? parseFloat(/([0-9.]+)ms$/.exec(marks.at(-1).detail ?? '')?.[1] ?? 'NaN') : NaN;
+      return fromMark;`);
+
+    // Type at the very end of the document and time each key to the frame that shows it.
+    const content = await app.driver.findElement({ css: '.cm-content' });
+    await content.click();
+    await content.sendKeys(Key.chord(Key.CONTROL, Key.END));
+    await app.driver.executeScript(`
+      window.__latencies = [];
+      const content = document.querySelector('.cm-content');
+      let pending = null;
+      document.addEventListener('keydown', (event) => { pending = event.timeStamp; }, true);
+      new MutationObserver(() => {
+        if (pending === null) return;
+        const start = pending;
+        pending = null;
+        requestAnimationFrame(() => window.__latencies.push(performance.now() - start));
+      }).observe(content, { subtree: true, childList: true, characterData: true });`);
+    for (let i = 0; i < keystrokes; i += 1) {
+      await content.sendKeys('x');
+      await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+    await waitFor(async () => (await app.driver.executeScript('return window.__latencies.length')) >= keystrokes, 10000);
+    const latencies = await app.driver.executeScript('return window.__latencies');
+    return { label, bytes, openMs: Math.round(openMs), shownMs: Math.round(shownMs), keyMedianMs: +median(latencies).toFixed(1), keyP95Ms: +percentile(latencies, 0.95).toFixed(1) };
+  } finally {
+    await app.quit();
+    removeHome(home);
+  }
+}
+
+const results = [];
+for (const [label, bytes] of [['one-megabyte', 1_000_000], ['twenty-mebibytes', 20 * 1024 * 1024 - 4096]]) results.push(await measure(label, bytes));
+stopDisplay();
+console.table(results);

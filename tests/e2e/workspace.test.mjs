@@ -1,0 +1,126 @@
+// The document workspace in the real app: tabs opened from the command line, switching and closing
+// with the most-recent rule, reopening, editing, changes made by another program (silent reload
+// when clean, the conflict dialog when edited) and find across the open tabs.
+import assert from 'node:assert/strict';
+import { realpathSync, writeFileSync } from 'node:fs';
+import { after, describe, test } from 'node:test';
+import { By, Key, until } from 'selenium-webdriver';
+import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+
+after(() => stopDisplay());
+
+const tab = (path) => By.css(`[data-tl-tab="${path}"]`);
+
+async function activePath(app) {
+  return app.driver.executeScript('return document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"]")?.getAttribute("data-tl-tab") ?? null');
+}
+
+async function layerText(app, path) {
+  return app.driver.executeScript(
+    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"]`); return layer ? (layer.querySelector(".cm-content")?.textContent ?? "") : null;',
+    path,
+  );
+}
+
+// The active layer has painted its editor lines.
+async function shown(app, path) {
+  return waitFor(async () => app.driver.executeScript(
+    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"][data-tl-active="true"]`); return !!layer?.querySelector(".cm-line") && getComputedStyle(layer).visibility === "visible";',
+    path,
+  ), 10000);
+}
+
+async function activate(app, path) {
+  await (await app.driver.findElement(By.css(`[data-tl-tab="${path}"] button[aria-current], [data-tl-tab="${path}"] button:first-of-type`))).click();
+  assert.ok(await waitFor(async () => (await activePath(app)) === path, 5000), `${path} did not become active`);
+}
+
+// Ctrl (and Shift when asked) held down around one key.
+async function pressKeys(app, key, { shift = false } = {}) {
+  let actions = app.driver.actions().keyDown(Key.CONTROL);
+  if (shift) actions = actions.keyDown(Key.SHIFT);
+  actions = actions.sendKeys(key);
+  if (shift) actions = actions.keyUp(Key.SHIFT);
+  await actions.keyUp(Key.CONTROL).perform();
+}
+
+describe('document workspace', () => {
+  test('tabs open, switch, close to the most recent one, reopen, and follow changes on disk', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const a = realpathSync(writeFixture(home.root, 'docs/alpha.txt', 'alpha first line\nshared needle here\n'));
+    const b = realpathSync(writeFixture(home.root, 'docs/beta.md', '# Beta\n\nAnother needle.\n'));
+    const c = realpathSync(writeFixture(home.root, 'docs/gamma.txt', 'gamma text\n'));
+
+    const app = await launch({ home, args: [a, b, c] });
+    try {
+      await app.driver.wait(until.elementLocated(tab(c)), 20000);
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[data-tl-tab]'))).length === 3, 10000));
+      assert.ok(await waitFor(async () => (await layerText(app, c))?.includes('gamma text'), 10000), 'gamma is not shown');
+
+      // Activation order: gamma (last opened), alpha, beta. Closing beta goes back to alpha, not to
+      // its neighbour gamma.
+      await activate(app, a);
+      await activate(app, b);
+      await (await app.driver.findElement(By.css(`[data-tl-tab="${b}"] [data-tl-tab-close]`))).click();
+      assert.ok(await waitFor(async () => (await app.driver.findElements(tab(b))).length === 0, 5000), 'beta did not close');
+      assert.equal(await activePath(app), a);
+
+      await pressKeys(app, 't', { shift: true });
+      assert.ok(await waitFor(async () => (await activePath(app)) === b, 5000), 'beta was not reopened');
+      assert.ok(await shown(app, b), 'beta is not shown');
+      await screenshot(app.driver, 'workspace-three-tabs');
+
+      // Typing marks the document edited.
+      await activate(app, a);
+      const editor = await app.driver.findElement(By.css(`[data-tl-layer-path="${a}"] .cm-content`));
+      await editor.click();
+      await pressKeys(app, Key.END);
+      await app.driver.actions().sendKeys('typed words').perform();
+      assert.ok(await waitFor(async () => (await app.driver.findElement(tab(a)).getAttribute('data-tl-dirty')) === 'true', 5000), 'no dirty mark');
+
+      // Another program changes gamma, which has no edits: it reloads without asking.
+      await new Promise((resolve) => setTimeout(resolve, 600));
+      writeFileSync(c, 'gamma rewritten elsewhere\n');
+      assert.ok(await waitFor(async () => (await layerText(app, c))?.includes('gamma rewritten elsewhere'), 10000), 'gamma was not reloaded');
+      assert.equal((await app.driver.findElements(By.css('[role="alertdialog"]'))).length, 0);
+
+      // ... and alpha, which has edits: the user is asked, and keeping the edits keeps them.
+      writeFileSync(a, 'alpha changed elsewhere\nshared needle here\n');
+      const dialog = await app.driver.wait(until.elementLocated(By.css('[role="alertdialog"]')), 10000);
+      assert.match(await dialog.getText(), /File changed on disk/);
+      assert.match(await dialog.getText(), /“alpha\.txt” changed outside Tessel while you have unsaved edits/);
+      await screenshot(app.driver, 'workspace-conflict');
+      await (await dialog.findElement(By.xpath('.//button[normalize-space()="Keep my changes"]'))).click();
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[role="alertdialog"]'))).length === 0, 5000));
+      assert.match(await layerText(app, a), /typed words/);
+
+      // A second change: this time the disk wins.
+      await new Promise((resolve) => setTimeout(resolve, 1100));
+      writeFileSync(a, 'alpha from disk again\nshared needle here\nand longer\n');
+      const again = await app.driver.wait(until.elementLocated(By.css('[role="alertdialog"]')), 10000);
+      await (await again.findElement(By.xpath('.//button[normalize-space()="Reload from disk"]'))).click();
+      assert.ok(await waitFor(async () => (await layerText(app, a))?.includes('alpha from disk again'), 10000), 'alpha was not reloaded');
+      assert.equal(await app.driver.findElement(tab(a)).getAttribute('data-tl-dirty'), 'false');
+
+      // Find across every open tab: "needle" is in alpha and beta.
+      await pressKeys(app, 'f');
+      const query = await app.driver.wait(until.elementLocated(By.css('[data-tl-find-query]')), 5000);
+      const scope = await app.driver.findElement(By.css('[data-tl-find-scope-toggle]'));
+      if ((await app.driver.findElement(By.css('[data-tl-find-bar]')).getAttribute('data-tl-find-scope')) !== 'all') await scope.click();
+      await query.sendKeys('needle');
+      const counter = await app.driver.findElement(By.css('[data-tl-find-counter]'));
+      assert.ok(await waitFor(async () => /\/\s*2$/.test((await counter.getText()).trim()), 5000), `counter: ${await counter.getText()}`);
+      await (await app.driver.findElement(By.css('[data-tl-find-next]'))).click();
+      assert.ok(await waitFor(async () => (await activePath(app)) === b, 5000), 'the second match did not activate beta');
+      assert.ok(await shown(app, b), 'beta is not shown');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await screenshot(app.driver, 'workspace-find-all');
+    } catch (error) {
+      await screenshot(app.driver, 'workspace-failure');
+      throw error;
+    } finally {
+      await app.quit();
+    }
+  });
+});

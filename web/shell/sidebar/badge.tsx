@@ -1,0 +1,70 @@
+// The small coloured format badge in front of every tab.
+import { baseName, isUntitled, type DocumentFormat } from '../bridge';
+
+export const FORMAT_BADGES: Record<DocumentFormat, { label: string; color: string }> = {
+  pdf: { label: 'PDF', color: '#B83A2F' },
+  md: { label: 'MD', color: '#2F7D45' },
+  mdx: { label: 'MDX', color: '#7A5CAE' },
+  html: { label: 'HTML', color: '#B45424' },
+  docx: { label: 'DOCX', color: '#1F5FAE' },
+  image: { label: 'IMG', color: '#8A3B8E' },
+  web: { label: 'WEB', color: '#0F737A' },
+  txt: { label: 'TXT', color: '#68707A' },
+  unknown: { label: '?', color: '#68707A' },
+};
+
+const NAMED: Record<string, string> = {
+  '.env': 'ENV',
+  '.npmrc': 'NPM',
+  '.gitignore': 'GIT',
+  '.gitattributes': 'GIT',
+  '.editorconfig': 'EDIT',
+  dockerfile: 'DOCK',
+  makefile: 'MAKE',
+};
+
+const ALIASES: Record<string, string> = { jpeg: 'JPG', markdown: 'MD', text: 'TXT' };
+
+/** The badge text: the format label for URL tabs and drafts, otherwise from the file name. */
+export function badgeText(path: string, format: DocumentFormat): string {
+  const label = FORMAT_BADGES[format].label;
+  if (format === 'web' || isUntitled(path)) return label;
+  const name = baseName(path).toLowerCase();
+  if (NAMED[name]) return NAMED[name];
+  const dot = name.lastIndexOf('.');
+  if (dot < 0 || dot === name.length - 1) return label;
+  const ext = name.slice(dot + 1);
+  return ALIASES[ext] ?? ext.toUpperCase().slice(0, 4);
+}
+
+export function FormatBadge({ path, format, size = 18 }: { path: string; format: DocumentFormat; size?: number }) {
+  const text = badgeText(path, format);
+  const letters = Array.from(text);
+  const grid = letters.length === 4;
+  const letterSize = Math.min(8, Math.max(5, size * 0.42));
+  return (
+    <span
+      role="img"
+      aria-label={`${text} file`}
+      data-tl-badge={text}
+      className="inline-grid shrink-0 place-content-center font-bold text-white select-none"
+      style={{
+        width: size,
+        height: Math.round(size * 1.3),
+        borderRadius: Math.max(2, size * 0.16),
+        background: FORMAT_BADGES[format].color,
+        fontFamily: "'JetBrains Mono Variable', 'JetBrains Mono', monospace",
+        fontSize: letterSize,
+        lineHeight: 1,
+        gridTemplateColumns: grid ? '1fr 1fr' : '1fr',
+        columnGap: grid ? 1 : 0,
+      }}
+    >
+      {letters.map((letter, index) => (
+        <span key={index} aria-hidden="true" className="text-center">
+          {letter}
+        </span>
+      ))}
+    </span>
+  );
+}

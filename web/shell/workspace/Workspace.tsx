@@ -1,0 +1,198 @@
+// The window's working area: the sidebar with the open documents, the content
+// plane with one layer per document, and the workspace's dialogs.
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { baseName } from '../bridge';
+import { FindBarFloat } from '../find';
+import { Sidebar } from '../sidebar/Sidebar';
+import { createWorkspaceController, useWorkspaceState, type WorkspaceController } from './controller';
+import { WorkspaceDialogs } from './dialogs';
+import { useWorkspaceFind } from './find';
+import { handleWorkspaceKey } from './keys';
+import { PaneHost, placesFindBarItself } from './PaneHost';
+import { preloadPane } from './panes';
+import { useOpenRoutes } from './routes';
+
+export interface WorkspaceProps {
+  /** Shows a short info toast. */
+  notify?: (text: string) => void;
+  /** A controller made by the caller (tests, or a shell that needs it elsewhere); one is made otherwise. */
+  controller?: WorkspaceController;
+  /** A session restore with documents is running: the empty content plane says so instead of inviting an open. */
+  restoringSession?: boolean;
+  /** Opens the settings dialog (the sidebar's settings button). */
+  onOpenSettings?: () => void;
+}
+
+export function Workspace({ notify, controller: given, restoringSession = false, onOpenSettings }: WorkspaceProps) {
+  const notifyRef = useRef(notify);
+  useEffect(() => {
+    notifyRef.current = notify;
+  });
+  const [own] = useState(() =>
+    given ? null : createWorkspaceController({ notify: (text) => notifyRef.current?.(text), preload: preloadPane }),
+  );
+  const controller = given ?? own!;
+  useOpenRoutes(controller);
+  const find = useWorkspaceFind(controller);
+  const activePath = useWorkspaceState(controller, (s) => s.activePath);
+
+  const handleFindKey = find.handleKey;
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || handleFindKey(event)) return;
+      if (handleWorkspaceKey(controller, event)) event.preventDefault();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [controller, handleFindKey]);
+
+  return (
+    <div data-tl-workspace="" className="relative flex h-full min-h-0 w-full bg-ink text-paper">
+      <Sidebar controller={controller} onOpenSettings={onOpenSettings} />
+      <ContentPlane controller={controller} restoring={restoringSession} findBar={find.findBar} providerKind={activePath ? find.getProvider(activePath)?.kind : undefined} />
+      <WorkspaceDialogs controller={controller} />
+      <DropOverlay />
+    </div>
+  );
+}
+
+interface ContentPlaneProps {
+  controller: WorkspaceController;
+  restoring: boolean;
+  findBar: ReactNode;
+  providerKind?: string;
+}
+
+function ContentPlane({ controller, restoring, findBar, providerKind }: ContentPlaneProps) {
+  const openingPath = useWorkspaceState(controller, (s) => s.openingPath);
+  const active = useWorkspaceState(controller, (s) => s.openDocs.find((doc) => doc.path === s.activePath) ?? null);
+  const view = useWorkspaceState(controller, (s) => (s.activePath ? s.views[s.activePath] : undefined) ?? 'preview');
+  const floatFindBar = findBar !== null && active !== null && !placesFindBarItself(active.format, view, providerKind);
+  return (
+    <main data-tl-content-plane="" className="relative min-w-0 flex-1 overflow-hidden bg-reader-surface text-reader-text">
+      <a
+        href="#tl-main-content"
+        className="tl-focus absolute top-2 left-2 z-40 -translate-y-16 rounded-md bg-panel px-3 py-1.5 text-[13px] text-paper focus:translate-y-0"
+      >
+        Skip to content
+      </a>
+      <PaneHost controller={controller} findBar={floatFindBar ? null : findBar} />
+      {active === null &&
+        (restoring ? (
+          <div data-tl-restoring="" role="status" className="absolute inset-0 flex items-center justify-center text-[13px] text-muted">
+            Restoring session…
+          </div>
+        ) : (
+          <EmptyState controller={controller} />
+        ))}
+      {floatFindBar && <FindBarFloat top={active.format === 'html' ? 56 : 12}>{findBar}</FindBarFloat>}
+      {openingPath !== null && <OpeningStrip path={openingPath} />}
+    </main>
+  );
+}
+
+/** Long reads (up to the 20 MiB text limit) show this while the window stays responsive. */
+function OpeningStrip({ path }: { path: string }) {
+  return (
+    <div
+      role="status"
+      aria-live="polite"
+      data-tl-opening={path}
+      className="absolute inset-x-0 top-0 z-40 overflow-hidden border-b border-line bg-panel/95 text-paper shadow-sm backdrop-blur"
+    >
+      <div className="flex items-center gap-2.5 px-4 py-1.5 text-[12.5px]">
+        <span aria-hidden="true" className="h-3 w-3 animate-spin rounded-full border-[1.5px] border-muted border-t-copper" />
+        <span className="truncate">Opening {baseName(path) || path}…</span>
+      </div>
+      <div aria-hidden="true" className="h-0.5 w-full animate-pulse bg-copper/60" />
+    </div>
+  );
+}
+
+const cardBase = 'tl-focus tl-press flex flex-col items-start gap-1 rounded-lg border px-4 py-3 text-left hover:border-copper';
+const card = `${cardBase} border-line bg-panel`;
+const primaryCard = `${cardBase} border-copper/70 bg-copper/10`;
+
+function EmptyState({ controller }: { controller: WorkspaceController }) {
+  return (
+    <div data-tl-empty-state="" className="absolute inset-0 flex items-center justify-center overflow-auto p-8">
+      <div className="w-full max-w-md text-center">
+        <h2 className="text-[20px] font-semibold text-paper">Open a document to read.</h2>
+        <p className="mt-2 text-[13px] text-muted">Local files stay local. Pick a document, start a draft, or open a URL preview.</p>
+        <div className="mt-6 grid grid-cols-2 gap-2.5">
+          <button type="button" className={primaryCard} title="Open a file (Ctrl+O)" onClick={() => void controller.onOpenDialog()}>
+            <span className="text-[13px] font-medium text-paper">Open file…</span>
+            <span className="text-[11px] text-muted">Ctrl+O</span>
+          </button>
+          <button type="button" className={card} title="New text draft (Ctrl+N)" onClick={() => controller.newDocument('txt')}>
+            <span className="text-[13px] font-medium text-paper">New text</span>
+            <span className="text-[11px] text-muted">Ctrl+N</span>
+          </button>
+          <button type="button" className={card} title="Open a URL preview" onClick={() => controller.openUrlDialog()}>
+            <span className="text-[13px] font-medium text-paper">Open URL…</span>
+            <span className="text-[11px] text-muted">localhost</span>
+          </button>
+          <button
+            type="button"
+            className={card}
+            title="Open files, an image, or text from the clipboard (Ctrl+Shift+V)"
+            onClick={() => void controller.openFromClipboard()}
+          >
+            <span className="text-[13px] font-medium text-paper">From clipboard</span>
+            <span className="text-[11px] text-muted">Ctrl+Shift+V</span>
+          </button>
+        </div>
+        <p className="mt-5 text-[12px] text-muted">…or drag them onto the window</p>
+      </div>
+    </div>
+  );
+}
+
+function carriesFiles(event: DragEvent): boolean {
+  return Array.from(event.dataTransfer?.types ?? []).includes('Files');
+}
+
+/** "Drop to open" while files are dragged over the window; the backend receives the drop itself. */
+function DropOverlay() {
+  const [shown, setShown] = useState(false);
+  useEffect(() => {
+    // Entering a child fires enter before the parent's leave, so a depth count keeps the overlay steady.
+    let depth = 0;
+    const enter = (event: DragEvent) => {
+      if (!carriesFiles(event)) return;
+      depth += 1;
+      setShown(true);
+    };
+    const leave = (event: DragEvent) => {
+      if (!carriesFiles(event)) return;
+      depth = Math.max(0, depth - 1);
+      if (depth === 0) setShown(false);
+    };
+    const over = (event: DragEvent) => {
+      if (carriesFiles(event)) event.preventDefault();
+    };
+    const drop = () => {
+      depth = 0;
+      setShown(false);
+    };
+    window.addEventListener('dragenter', enter);
+    window.addEventListener('dragleave', leave);
+    window.addEventListener('dragover', over);
+    window.addEventListener('drop', drop);
+    return () => {
+      window.removeEventListener('dragenter', enter);
+      window.removeEventListener('dragleave', leave);
+      window.removeEventListener('dragover', over);
+      window.removeEventListener('drop', drop);
+    };
+  }, []);
+  if (!shown) return null;
+  return (
+    <div
+      data-tl-drop-overlay=""
+      className="pointer-events-none fixed inset-0 z-[60] flex items-center justify-center border-2 border-dashed border-copper bg-copper/10"
+    >
+      <span className="rounded-lg bg-panel px-4 py-2 text-[14px] font-medium text-paper shadow-lg">Drop to open</span>
+    </div>
+  );
+}

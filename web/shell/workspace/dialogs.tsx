@@ -1,0 +1,141 @@
+// The workspace's dialogs: the error dialog, the conflict with a change on
+// disk, the question before closing an edited tab, and the URL dialog.
+import { useState } from 'react';
+import { baseName } from '../bridge';
+import { useWorkspaceState, type WorkspaceController } from './controller';
+import { buttonClass, Modal } from './Modal';
+import { recentUrls } from './recentUrls';
+import { conflictMessage } from './rules';
+import { findDoc } from './state';
+
+export function WorkspaceDialogs({ controller }: { controller: WorkspaceController }) {
+  const errorText = useWorkspaceState(controller, (s) => s.errorText);
+  const conflict = useWorkspaceState(controller, (s) => s.conflict);
+  const closePrompt = useWorkspaceState(controller, (s) => s.closePrompt);
+  const urlDialogOpen = useWorkspaceState(controller, (s) => s.urlDialogOpen);
+  return (
+    <>
+      {urlDialogOpen && <UrlDialog controller={controller} />}
+      {closePrompt !== null && <SaveChangesDialog controller={controller} path={closePrompt} />}
+      {conflict !== null && (
+        <Modal name="conflict" role="alertdialog" title="File changed on disk" width={460} onClose={() => controller.resolveConflict('keep')}>
+          <p className="mt-2 text-[13px] leading-relaxed text-muted">{conflictMessage(conflict.path)}</p>
+          <div className="mt-5 flex justify-end gap-2">
+            <button type="button" className={buttonClass.secondary} onClick={() => controller.resolveConflict('keep')}>
+              Keep my changes
+            </button>
+            <button type="button" className={buttonClass.primary} onClick={() => controller.resolveConflict('reload')}>
+              Reload from disk
+            </button>
+          </div>
+        </Modal>
+      )}
+      {errorText !== null && (
+        <Modal name="error" title="Couldn’t open that" top width={440} onClose={() => controller.setError(null)}>
+          <p className="mt-2 text-[13px] leading-relaxed break-words text-muted" data-tl-error-text="">
+            {errorText}
+          </p>
+          <div className="mt-5 flex justify-end">
+            <button type="button" aria-label="Close error" className={buttonClass.secondary} onClick={() => controller.setError(null)}>
+              Close
+            </button>
+          </div>
+        </Modal>
+      )}
+    </>
+  );
+}
+
+function SaveChangesDialog({ controller, path }: { controller: WorkspaceController; path: string }) {
+  const doc = findDoc(controller.getState(), path);
+  const title = doc ? controller.titleFor(doc) : baseName(path);
+  return (
+    <Modal name="save-changes" role="alertdialog" title="Save changes?" width={420} onClose={() => void controller.answerClosePrompt('cancel')} initialFocus="[data-tl-save]">
+      <p className="mt-2 text-[13px] leading-relaxed text-muted">{`“${title}” has unsaved changes. Save before closing?`}</p>
+      <div className="mt-5 flex justify-end gap-2">
+        <button type="button" className={buttonClass.secondary} onClick={() => void controller.answerClosePrompt('cancel')}>
+          Cancel
+        </button>
+        <button type="button" className={buttonClass.danger} onClick={() => void controller.answerClosePrompt('discard')}>
+          Don't save
+        </button>
+        <button type="button" data-tl-save="" className={buttonClass.primary} onClick={() => void controller.answerClosePrompt('save')}>
+          Save
+        </button>
+      </div>
+    </Modal>
+  );
+}
+
+function UrlDialog({ controller }: { controller: WorkspaceController }) {
+  const [text, setText] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [recent] = useState(recentUrls);
+  const close = () => controller.openUrlDialog(false);
+  const submit = (value: string) => {
+    if (value.trim() === '') return;
+    setError(controller.submitLocation(value));
+  };
+  return (
+    <Modal name="open-url" title="Open URL" width={480} top onClose={close}>
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          submit(text);
+        }}
+      >
+        <p className="mt-1.5 text-[13px] text-muted">Open a localhost preview, web URL, or local file in a Tessel tab.</p>
+        <input
+          type="text"
+          value={text}
+          aria-label="URL or file path"
+          aria-invalid={error !== null}
+          aria-describedby={error ? 'tl-url-error' : undefined}
+          placeholder="e.g. localhost:5173 or D:\Docs\file.md"
+          spellCheck={false}
+          autoComplete="off"
+          onChange={(event) => {
+            setText(event.target.value);
+            setError(null);
+          }}
+          className={`tl-focus mt-4 w-full rounded-md border bg-ink px-3 py-2 font-mono text-[13px] text-paper placeholder:text-muted ${
+            error ? 'border-danger' : 'border-line focus:border-copper'
+          }`}
+        />
+        {error && (
+          <p id="tl-url-error" role="alert" className="mt-1.5 text-[12px] text-danger">
+            {error}
+          </p>
+        )}
+        {recent.length > 0 && (
+          <section className="mt-4">
+            <h3 className="text-[11px] font-medium tracking-[0.12em] text-muted uppercase">Recent</h3>
+            <ul className="mt-1.5 max-h-44 overflow-auto rounded-md border border-line">
+              {recent.map((url) => (
+                <li key={url} className="border-t border-line first:border-t-0">
+                  <button
+                    type="button"
+                    data-tl-recent-url={url}
+                    onClick={() => submit(url)}
+                    className="tl-focus block w-full truncate px-3 py-1.5 text-left font-mono text-[12px] text-paper hover:bg-panel-2"
+                    title={url}
+                  >
+                    {url}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </section>
+        )}
+        <div className="mt-5 flex justify-end gap-2">
+          <button type="button" className={buttonClass.secondary} onClick={close}>
+            Cancel
+          </button>
+          <button type="submit" className={buttonClass.primary}>
+            Open
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
+}

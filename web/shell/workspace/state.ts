@@ -1,0 +1,182 @@
+// Pure transitions of the workspace state. Each takes a state and answers the
+// next one; side effects (grants to release) are answered next to it.
+import { isUntitled } from '../bridge';
+import { initialView, isLocalFile, nextActive, pushClosed } from './rules';
+import type { DocumentInput, OpenDocument, ViewMeta, ViewMode, WorkspaceState } from './types';
+
+export function emptyState(): WorkspaceState {
+  return {
+    openDocs: [],
+    activePath: null,
+    activationOrder: [],
+    docxDirty: new Set(),
+    imageDirty: new Set(),
+    htmlPages: {},
+    htmlActivePage: {},
+    htmlApply: {},
+    mdxGrants: {},
+    views: {},
+    viewMeta: {},
+    fingerprints: {},
+    closedTabs: [],
+    untitledCounter: 1,
+    tabCounter: 1,
+    openingPath: null,
+    errorText: null,
+    conflict: null,
+    closePrompt: null,
+    pinned: new Set(),
+    recent: [],
+    urlDialogOpen: false,
+  };
+}
+
+function without<T>(record: Readonly<Record<string, T>>, key: string): Record<string, T> {
+  if (!(key in record)) return record as Record<string, T>;
+  const next = { ...record };
+  delete next[key];
+  return next;
+}
+
+function setWithout(set: ReadonlySet<string>, key: string): ReadonlySet<string> {
+  if (!set.has(key)) return set;
+  const next = new Set(set);
+  next.delete(key);
+  return next;
+}
+
+export function setFlag(set: ReadonlySet<string>, key: string, on: boolean): ReadonlySet<string> {
+  if (set.has(key) === on) return set;
+  const next = new Set(set);
+  if (on) next.add(key);
+  else next.delete(key);
+  return next;
+}
+
+export function findDoc(state: Pick<WorkspaceState, 'openDocs'>, path: string | null): OpenDocument | undefined {
+  return path === null ? undefined : state.openDocs.find((doc) => doc.path === path);
+}
+
+/**
+ * Puts a record in the tab list: in place of the open record with the same path
+ * (keeping its tab key), or of `replacing` (a sibling image stepping in), else appended.
+ */
+export function upsertDoc(state: WorkspaceState, input: DocumentInput, replacing?: string): WorkspaceState {
+  const at = state.openDocs.findIndex((doc) => doc.path === input.path);
+  const index = at >= 0 ? at : replacing === undefined ? -1 : state.openDocs.findIndex((doc) => doc.path === replacing);
+  let tabCounter = state.tabCounter;
+  let tabKey: string;
+  if (index >= 0) tabKey = state.openDocs[index]!.tabKey;
+  else {
+    tabKey = input.tabKey ?? `tab:${tabCounter}`;
+    if (input.tabKey === undefined) tabCounter += 1;
+  }
+  const doc: OpenDocument = { ...input, tabKey };
+  const openDocs = [...state.openDocs];
+  if (index >= 0) openDocs[index] = doc;
+  else openDocs.push(doc);
+  const fingerprints = doc.fingerprint ? { ...state.fingerprints, [doc.path]: doc.fingerprint } : state.fingerprints;
+  return { ...state, openDocs, tabCounter, fingerprints };
+}
+
+/** Gives a freshly opened document its first view, unless the path already has one. */
+export function ensureView(state: WorkspaceState, doc: Pick<OpenDocument, 'path' | 'format' | 'lastView' | 'viewMeta'>): WorkspaceState {
+  if (state.views[doc.path]) return state;
+  return {
+    ...state,
+    views: { ...state.views, [doc.path]: initialView(doc.format, doc.lastView) },
+    viewMeta: { ...state.viewMeta, [doc.path]: doc.viewMeta ?? {} },
+  };
+}
+
+export function activate(state: WorkspaceState, path: string | null): WorkspaceState {
+  if (path === null) return state.activePath === null ? state : { ...state, activePath: null };
+  if (!findDoc(state, path)) return state;
+  const order = state.activationOrder;
+  if (state.activePath === path && order[order.length - 1] === path) return state;
+  return { ...state, activePath: path, activationOrder: [...order.filter((p) => p !== path), path] };
+}
+
+export function setView(state: WorkspaceState, path: string, view: ViewMode): WorkspaceState {
+  return state.views[path] === view ? state : { ...state, views: { ...state.views, [path]: view } };
+}
+
+export function mergeViewMeta(state: WorkspaceState, path: string, partial: ViewMeta): WorkspaceState {
+  return { ...state, viewMeta: { ...state.viewMeta, [path]: { ...state.viewMeta[path], ...partial } } };
+}
+
+/** A new untitled draft, appended and active. */
+export function addDraft(state: WorkspaceState, format: 'txt' | 'md' | 'docx', content = ''): { state: WorkspaceState; path: string } {
+  const n = state.untitledCounter;
+  const path = `untitled:${n}`;
+  let next: WorkspaceState = { ...state, untitledCounter: n + 1 };
+  next = upsertDoc(next, { path, displayName: `Untitled ${n}`, format, content });
+  next = ensureView(next, { path, format: 'txt' });
+  return { state: activate(next, path), path };
+}
+
+export interface CloseResult {
+  state: WorkspaceState;
+  /** Grants the backend can release now. */
+  released: string[];
+}
+
+/** Closes a tab: chooses the next active one, remembers the tab for reopening, forgets its state. */
+export function closeDoc(state: WorkspaceState, path: string): CloseResult {
+  const doc = findDoc(state, path);
+  if (!doc) return { state, released: [] };
+  const openPaths = state.openDocs.map((d) => d.path);
+  const next = state.activePath === path ? nextActive(openPaths, state.activationOrder, path) : state.activePath;
+  let released: string[] = [];
+  let closedTabs = state.closedTabs;
+  if (doc.web) {
+    ({ stack: closedTabs, released } = pushClosed(closedTabs, { path, url: doc.web.url }));
+  } else if (isLocalFile(path)) {
+    ({ stack: closedTabs, released } = pushClosed(closedTabs, { path }));
+  }
+  const pages = Object.keys(state.htmlPages[path] ?? {}).filter((page) => page !== path);
+  released = [...released, ...pages, ...(state.mdxGrants[path] ?? [])];
+  let result: WorkspaceState = {
+    ...state,
+    openDocs: state.openDocs.filter((d) => d.path !== path),
+    activationOrder: state.activationOrder.filter((p) => p !== path),
+    closedTabs,
+    fingerprints: without(state.fingerprints, path),
+    views: without(state.views, path),
+    viewMeta: without(state.viewMeta, path),
+    docxDirty: setWithout(state.docxDirty, path),
+    imageDirty: setWithout(state.imageDirty, path),
+    htmlPages: without(state.htmlPages, path),
+    htmlActivePage: without(state.htmlActivePage, path),
+    htmlApply: without(state.htmlApply, path),
+    mdxGrants: without(state.mdxGrants, path),
+    conflict: state.conflict?.path === path || state.conflict?.entry === path ? null : state.conflict,
+    closePrompt: state.closePrompt === path ? null : state.closePrompt,
+  };
+  if (state.activePath === path) {
+    result = next === null ? { ...result, activePath: null } : activate(result, next);
+  }
+  return { state: result, released };
+}
+
+/** Takes the newest closed tab off the stack. */
+export function popClosed(state: WorkspaceState): { state: WorkspaceState; entry: { path: string; url?: string } | null } {
+  const entry = state.closedTabs[state.closedTabs.length - 1];
+  if (!entry) return { state, entry: null };
+  return { state: { ...state, closedTabs: state.closedTabs.slice(0, -1) }, entry };
+}
+
+/** Remembers an extra path granted while rendering an MDX document. */
+export function addMdxGrant(state: WorkspaceState, entry: string, granted: string): WorkspaceState {
+  const list = state.mdxGrants[entry] ?? [];
+  if (granted === entry || list.includes(granted)) return state;
+  return { ...state, mdxGrants: { ...state.mdxGrants, [entry]: [...list, granted] } };
+}
+
+export function bumpApply(state: WorkspaceState, entry: string): WorkspaceState {
+  return { ...state, htmlApply: { ...state.htmlApply, [entry]: (state.htmlApply[entry] ?? 0) + 1 } };
+}
+
+export function draftsOf(state: WorkspaceState): string[] {
+  return state.openDocs.filter((doc) => isUntitled(doc.path)).map((doc) => doc.path);
+}

@@ -1,0 +1,71 @@
+// The records the workspace keeps for open documents and the state around them.
+import type { DocumentFormat, Fingerprint, RecentFile, ViewMode } from '../bridge';
+
+export type { DocumentFormat, Fingerprint, RecentFile, ViewMode };
+
+export type ViewMeta = Record<string, unknown>;
+
+/** An open tab. Immutable: a change replaces the record in the list. */
+export interface OpenDocument {
+  /** An absolute file path, `untitled:<n>` for a draft or `web:<url>` for a URL tab. */
+  path: string;
+  displayName: string;
+  format: DocumentFormat;
+  /** The clean text (as last read or saved); "" for images; Base64 bytes for an untitled DOCX. */
+  content: string;
+  assetUrl?: string;
+  lastView?: ViewMode;
+  viewMeta?: ViewMeta;
+  lossy?: boolean;
+  encoding?: string;
+  fingerprint?: Fingerprint;
+  web?: { kind: 'url'; url: string };
+  /** "tab:<n>": given once and kept whenever the record is replaced, so the hosted pane keeps its state. */
+  tabKey: string;
+}
+
+/** A record before it has a tab. */
+export type DocumentInput = Omit<OpenDocument, 'tabKey'> & { tabKey?: string };
+
+/** A page of a multi-page HTML document loaded next to its entry file. */
+export interface HtmlPageBuffer {
+  original: string;
+  edited: string;
+  encoding?: string;
+  fingerprint?: Fingerprint;
+}
+
+export type ClosedTab = { path: string; url?: string };
+
+/** What the conflict dialog asks about: an open document, or a page buffer of an HTML entry. */
+export type Conflict = { path: string; entry?: string };
+
+export interface WorkspaceState {
+  openDocs: readonly OpenDocument[];
+  activePath: string | null;
+  /** Paths in order of last activation, most recent last. */
+  activationOrder: readonly string[];
+  docxDirty: ReadonlySet<string>;
+  imageDirty: ReadonlySet<string>;
+  htmlPages: Readonly<Record<string, Readonly<Record<string, HtmlPageBuffer>>>>;
+  htmlActivePage: Readonly<Record<string, string>>;
+  htmlApply: Readonly<Record<string, number>>;
+  mdxGrants: Readonly<Record<string, readonly string[]>>;
+  views: Readonly<Record<string, ViewMode>>;
+  viewMeta: Readonly<Record<string, ViewMeta>>;
+  fingerprints: Readonly<Record<string, Fingerprint>>;
+  closedTabs: readonly ClosedTab[];
+  untitledCounter: number;
+  tabCounter: number;
+  openingPath: string | null;
+  errorText: string | null;
+  conflict: Conflict | null;
+  /** The document the "Save changes?" dialog asks about. */
+  closePrompt: string | null;
+  pinned: ReadonlySet<string>;
+  recent: readonly RecentFile[];
+  urlDialogOpen: boolean;
+}
+
+/** Reads the live edited text of a path; undefined when the document has no edit. */
+export type EditReader = (path: string) => string | undefined;
