@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useLayoutEffect, useState } from 'react';
-import { Notices, useNotices } from './Notices';
 import { SettingsDialog, useSettings, useStartupUpdateCheck } from './settings';
 import { useThemeEngine } from './theme/engine';
 import { useReadingZoom } from './theme/zoom';
+import { toast } from './toasts';
+import { Toasts } from './Toasts';
 import { revealWindowAtStart } from './window';
 import { Workspace } from './workspace';
 
@@ -15,8 +16,7 @@ export function App() {
     revealWindowAtStart();
   }, []);
   const zoomOverlay = useReadingZoom(settings, update);
-  const notices = useNotices();
-  useStartupUpdateCheck(notices.info);
+  useStartupUpdateCheck(toast);
 
   const [settingsOpen, setSettingsOpen] = useState(false);
   const openSettings = useCallback(() => setSettingsOpen(true), []);
@@ -34,9 +34,9 @@ export function App() {
 
   return (
     <div className="relative h-full w-full overflow-hidden bg-ink text-paper">
-      <Workspace notify={notices.info} onOpenSettings={openSettings} />
+      <Workspace notify={toast} onOpenSettings={openSettings} />
       {zoomOverlay}
-      <Notices notices={notices} />
+      <Toasts />
       <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} />
     </div>
   );

@@ -1,0 +1,78 @@
+// What the shell lends to the panes: one import for toasts, the diagnostic log, settings and theme,
+// dialogs, menus and toolbars, shortcut labels, the live text of a document, and small byte and
+// placement helpers. Panes import from here, not from the shell's inner modules.
+export { toast, type ToastKind } from './toasts';
+export { logError, logEvent, logPerf, markSinceStart } from './diagnostics';
+export { errorMessage } from './bridge';
+export { useSettings } from './settings';
+export { fontStack, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
+export { ACCENT_PRESETS, FONT_CHOICES, THEME_PRESETS } from './theme/presets';
+export { buttonClass, Modal } from './workspace/Modal';
+export { ColorGrid, Dropdown, MenuItem, MenuSeparator, ToolbarButton, ToolbarGroup, ToolbarSeparator } from './commands/Dropdown';
+export { keyCaps, shortcutLabel } from './commands/platform';
+export { useLiveEdit } from './workspace/edits';
+export { afterTwoFrames } from './workspace/PaneHost';
+export { isAppOrigin, normalizeLiveUrl } from './workspace/rules';
+
+/** Decodes Base64 text (no line breaks) into bytes. */
+export function base64ToBytes(text: string): Uint8Array {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+export type ImageType = 'png' | 'jpeg' | 'webp';
+
+/** The MIME type of an image type the panes write. */
+export function imageMime(type: ImageType): string {
+  return `image/${type}`;
+}
+
+/** The canvas encoded as `type` (quality applies to JPEG and WebP); rejects when it cannot be encoded. */
+export function canvasToBytes(canvas: HTMLCanvasElement, type: ImageType, quality = 0.92): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    canvas.toBlob(
+      (blob) => {
+        if (!blob) {
+          reject(new Error(`The image could not be encoded as ${type.toUpperCase()}.`));
+          return;
+        }
+        blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
+      },
+      imageMime(type),
+      quality,
+    );
+  });
+}
+
+export interface Placement {
+  left: number;
+  top: number;
+  /** Whether the popup opens above its anchor because there was no room below. */
+  above: boolean;
+}
+
+/**
+ * Where a popup of `size` goes next to its `anchor`: below it, aligned to its left edge (or its
+ * right edge with `align: 'end'`), flipped above when it does not fit below and fits better there,
+ * and kept inside the viewport with a margin.
+ */
+export function placePopup(
+  anchor: { left: number; top: number; right: number; bottom: number },
+  size: { width: number; height: number },
+  viewport: { width: number; height: number },
+  { align = 'start', gap = 4, margin = 8 }: { align?: 'start' | 'end'; gap?: number; margin?: number } = {},
+): Placement {
+  const below = viewport.height - anchor.bottom - gap - margin;
+  const aboveRoom = anchor.top - gap - margin;
+  const above = size.height > below && aboveRoom > below;
+  const rawTop = above ? anchor.top - gap - size.height : anchor.bottom + gap;
+  const rawLeft = align === 'end' ? anchor.right - size.width : anchor.left;
+  const clamp = (value: number, low: number, high: number) => Math.max(low, Math.min(value, Math.max(low, high)));
+  return {
+    left: clamp(rawLeft, margin, viewport.width - margin - size.width),
+    top: clamp(rawTop, margin, viewport.height - margin - size.height),
+    above,
+  };
+}
