@@ -1,6 +1,7 @@
 // Opening benchmark: a 1 MB and a 20 MiB text file dropped on the real app. Reports the
 // workspace's own "open:start" → "open:ready" time, the time from the drop to the editor's first
-// lines on screen, and keystroke-to-paint latency when typing at the end of each document (key
+// lines on screen, the longest frame while opening (how long the window froze), and
+// keystroke-to-paint latency when typing at the end of each document (key
 // event → the frame after the editor's DOM changed).
 // Usage: node bench/open.mjs [keystrokes]
 import { writeFileSync } from 'node:fs';
@@ -25,13 +26,25 @@ async function measure(label, bytes) {
   const app = await launch({ home });
   try {
     await waitFor(async () => app.driver.executeScript('return !!document.querySelector("[data-tl-workspace]")'), 20000);
-    await app.driver.executeScript('window.__benchOpenAt = performance.now();');
+    // The longest gap between two frames while the file opens: how long the window was frozen.
+    await app.driver.executeScript(`
+      window.__benchOpenAt = performance.now();
+      window.__longestFrameGap = 0;
+      window.__framesRunning = true;
+      let last = performance.now();
+      const frame = (now) => {
+        window.__longestFrameGap = Math.max(window.__longestFrameGap, now - last);
+        last = now;
+        if (window.__framesRunning) requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);`);
     await app.call('e2e_drop', { paths: [file] });
     const shown = await waitFor(async () => app.driver.executeScript(
       'return !!document.querySelector("[data-tl-active] [data-tl-text-editor] .cm-line, [data-tl-layer][data-tl-active=\\"true\\"] .cm-line")'), 120000, 20);
     if (!shown) throw new Error(`${label}: the document never showed`);
     // From the drop to the editor's first lines on screen (within the 20 ms polling step).
     const shownMs = await app.driver.executeScript('return performance.now() - window.__benchOpenAt');
+    const frozenMs = await app.driver.executeScript('window.__framesRunning = false; return window.__longestFrameGap;');
     const openMs = await app.driver.executeScript(`
       const marks = JSON.parse(localStorage.getItem('tl.diagnostics') || '[]').filter((e) => e.kind === 'perf' && e.msg === 'open:ready');
       const fromMark = marks.length ? parseFloat(/([0-9.]+)ms$/.exec(marks.at(-1).detail ?? '')?.[1] ?? 'NaN') : NaN;
@@ -58,7 +71,7 @@ async function measure(label, bytes) {
     }
     await waitFor(async () => (await app.driver.executeScript('return window.__latencies.length')) >= keystrokes, 10000);
     const latencies = await app.driver.executeScript('return window.__latencies');
-    return { label, bytes, openMs: Math.round(openMs), shownMs: Math.round(shownMs), keyMedianMs: +median(latencies).toFixed(1), keyP95Ms: +percentile(latencies, 0.95).toFixed(1) };
+    return { label, bytes, openMs: Math.round(openMs), shownMs: Math.round(shownMs), longestFrameMs: Math.round(frozenMs), keyMedianMs: +median(latencies).toFixed(1), keyP95Ms: +percentile(latencies, 0.95).toFixed(1) };
   } finally {
     await app.quit();
     removeHome(home);

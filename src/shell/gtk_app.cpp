@@ -143,6 +143,7 @@ private:
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);
     static gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_window_configure(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_window_focus(GtkWidget*, GdkEvent*, gpointer self);
     void report_window_event(Options::WindowEvent::Kind kind);
@@ -168,6 +169,11 @@ private:
     int m_exit_status = 0;
     bool m_shown = false;
     bool m_relaunch = false;
+    // Whether the front end decides about closing the window ("close-requested"), and when the
+    // request it has not answered yet was sent (0 when none is pending).
+    bool m_close_guarded = false;
+    gint64 m_close_requested_at = 0;
+    static constexpr gint64 close_answer_timeout_us = 5'000'000;
     // The program file, resolved at start: after an update replaced it, /proc/self/exe still names
     // the old, unlinked file, and a relaunch must start the new one.
     std::filesystem::path m_executable;
@@ -316,6 +322,16 @@ void GtkApplication::shell_call(std::string_view name, json const& args, command
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
         g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
         gtk_widget_show(dialog);
+    } else if (name == "guard_close") {
+        m_close_guarded = args.is_object() && args.value("enabled", false);
+        m_close_requested_at = 0;
+    } else if (name == "close_answered") {
+        // The page handled a close request and keeps the window (the user cancelled).
+        m_close_requested_at = 0;
+    } else if (name == "destroy_window") {
+        reply(commands::Answer::resolve());
+        quit(0);
+        return;
     } else if (name == "exit") {
         int code = args.is_object() && args.contains("code") && args["code"].is_number_integer() ? args["code"].get<int>() : 0;
         reply(commands::Answer::resolve());
@@ -429,15 +445,32 @@ WebKitWebView* GtkApplication::on_automation_create_view(WebKitAutomationSession
 
 void GtkApplication::on_view_close(WebKitWebView*, gpointer data)
 {
-    auto* self = static_cast<GtkApplication*>(data);
-    gtk_window_close(GTK_WINDOW(self->m_window));
+    // The page itself (or an automation session ending) closes the window: no question to ask.
+    static_cast<GtkApplication*>(data)->quit(0);
 }
 
 gboolean GtkApplication::on_window_delete(GtkWidget*, GdkEvent*, gpointer data)
 {
-    // Closing the one window ends the application; an exit request is never vetoed here.
-    static_cast<GtkApplication*>(data)->quit(0);
+    auto* self = static_cast<GtkApplication*>(data);
+    // While the front end guards the close, it decides: it may ask about unsaved documents and
+    // then destroys the window itself. A page that has not answered an earlier request for a few
+    // seconds is not trusted to: the window closes.
+    gint64 const now = g_get_monotonic_time();
+    bool const unanswered = self->m_close_requested_at != 0 && now - self->m_close_requested_at > close_answer_timeout_us;
+    if (self->m_close_guarded && !unanswered) {
+        if (self->m_close_requested_at == 0)
+            self->m_close_requested_at = now;
+        self->emit("close-requested", nullptr);
+        return TRUE;
+    }
+    self->quit(0);
     return FALSE;
+}
+
+void GtkApplication::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+{
+    // Nobody is left to answer a close request.
+    static_cast<GtkApplication*>(data)->m_close_guarded = false;
 }
 
 void GtkApplication::report_window_event(Options::WindowEvent::Kind kind)
@@ -798,6 +831,7 @@ std::expected<void, std::string> GtkApplication::build()
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "drag-motion", G_CALLBACK(on_drag_motion), this);

@@ -144,3 +144,37 @@ describe('command bridge (bare start)', () => {
     assert.ok(shown, 'the window never became visible');
   });
 });
+
+describe('closing the window', () => {
+  test('while the page guards the close, a close request asks the page, which then destroys the window', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const app = await launch({ home, bare: true });
+    try {
+      await app.waitForBridge();
+      assert.deepEqual(await app.call('guard_close', { enabled: true }), { ok: true, value: null });
+      await app.driver.executeScript(`
+        window.__closeRequests = 0;
+        window.tesselShell.listen('close-requested', () => { window.__closeRequests += 1; });`);
+      // The page's own close button goes through the same request as the window manager's.
+      assert.deepEqual(await app.call('close'), { ok: true, value: null });
+      assert.ok(await waitFor(async () => (await app.driver.executeScript('return window.__closeRequests')) === 1, 5000), 'no close request reached the page');
+      assert.deepEqual(await app.call('close_answered'), { ok: true, value: null });
+      // Still open and answering.
+      assert.deepEqual(await app.invoke('is_setup_restore_active'), { ok: true, value: false });
+
+      await app.call('destroy_window').catch(() => {});
+      const gone = await waitFor(async () => {
+        try {
+          await app.driver.executeScript('return 1');
+          return false;
+        } catch {
+          return true;
+        }
+      }, 10000);
+      assert.ok(gone, 'the window stayed open');
+    } finally {
+      await app.quit();
+    }
+  });
+});

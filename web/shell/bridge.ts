@@ -719,6 +719,29 @@ export function closeWindow(): Promise<void> {
   return windowCall('close');
 }
 
+/**
+ * While guarded, a request to close the window (its close button, the window manager, the page's
+ * own Close) arrives as the event "close-requested" instead of closing it: the page answers with
+ * `closeAnswered()` once it has taken the request in hand (at once; the shell closes the window
+ * anyway when a request stays unanswered for seconds), and closes for real with `destroyWindow()`.
+ */
+export function guardWindowClose(enabled: boolean): Promise<void> {
+  return windowCall('guard_close', { enabled });
+}
+
+export function closeAnswered(): Promise<void> {
+  return windowCall('close_answered');
+}
+
+export function destroyWindow(): Promise<void> {
+  return windowCall('destroy_window');
+}
+
+/** Calls `handler` for each request to close the window while the close is guarded. */
+export function listenCloseRequested(handler: () => void): Promise<() => void> {
+  return listen('close-requested', () => handler());
+}
+
 /** Starts moving the window with the pointer; `button` is the DOM mouse button that is down. */
 export function startWindowDrag(button = 0): Promise<void> {
   return windowCall('start_drag', { button });

@@ -14,6 +14,9 @@ export type ShellCallName =
   | 'message_box'
   | 'exit'
   | 'relaunch'
+  | 'guard_close'
+  | 'close_answered'
+  | 'destroy_window'
   | 'update_check'
   | 'update_install';
 

@@ -1,0 +1,37 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeShell, removeFakeShell, type FakeShell } from '../testShell';
+import { exportMarkdown } from './output';
+
+let shell: FakeShell;
+let chosen: string | null;
+const convert = { toHtml: (text: string, title: string) => `<title>${title}</title>${text}`, toPlainText: (text: string) => text.toUpperCase() };
+
+beforeEach(() => {
+  chosen = '/out/x';
+  shell = installFakeShell({ save_file_dialog: () => chosen, write_document: () => 'UTF-8' });
+});
+afterEach(() => removeFakeShell());
+
+describe('Markdown export', () => {
+  it.each([
+    ['html', '/d/Notes.MARKDOWN', 'Notes.html', '<title>Notes</title># hi'],
+    ['txt', '/d/notes.mdx', 'notes.txt', '# HI'],
+  ] as const)('%s export of %s', async (kind, path, proposed, written) => {
+    const toasts: string[] = [];
+    chosen = `/out/${proposed}`;
+    expect(await exportMarkdown(kind, path, '# hi', convert, (t) => void toasts.push(t))).toBe(chosen);
+    const calls = shell.invoke.mock.calls.map(([c, a]) => [c, a]);
+    expect(calls).toEqual([
+      ['save_file_dialog', { defaultName: proposed, format: kind }],
+      ['write_document', { path: chosen, content: written }],
+    ]);
+    expect(toasts).toEqual([`Exported ${proposed}`]);
+  });
+
+  it('a failed write is reported as a toast', async () => {
+    shell = installFakeShell({ save_file_dialog: () => '/out/a.html', write_document: () => Promise.reject({ code: 'io', message: 'denied' }) });
+    const toasts: string[] = [];
+    expect(await exportMarkdown('html', '/d/a.md', '', convert, (t) => void toasts.push(t))).toBeNull();
+    expect(toasts).toEqual(['Export failed: denied']);
+  });
+});

@@ -1,0 +1,239 @@
+// Printing: the print command for each kind of document, and the print host
+// that panes (and the PDF fallback) use to print something other than the
+// page as it is shown — the host is the only thing on paper while it exists.
+import { errorMessage, printCurrentWebview } from '../bridge';
+import { logError, logEvent } from '../diagnostics';
+import type { OpenDocument } from '../workspace/types';
+import type { ToastKind } from './host';
+
+export const PRINT_WEB_UNSUPPORTED = "Printing web tabs isn't supported yet";
+export const PRINT_FAILED = "Couldn't open print dialog";
+export const PRINT_EVENT = 'tessel:print';
+
+/** How long the host stays when the webview never reports the end of printing. */
+export const PRINT_HOST_LIFETIME_MS = 90000;
+export const PDF_OPEN_TIMEOUT_MS = 20000;
+export const PDF_PAGE_TIMEOUT_MS = 20000;
+export const PDF_RENDER_TIMEOUT_MS = 30000;
+export const PDF_DATA_TIMEOUT_MS = 15000;
+export const PDF_FETCH_TIMEOUT_MS = 15000;
+const PDF_RENDER_SCALE = 2;
+
+export interface PrintHooks {
+  /** The print function the PDF pane registered for a path; it answers true when the dialog opened. */
+  pdfPrint(path: string): (() => boolean | Promise<boolean>) | null;
+  /** Prints a PDF from its byte-stream URL as page images, when no pane function exists. */
+  printPdfUrl?(url: string): Promise<boolean>;
+  /** The DOCX pane's menu for a path. */
+  docxMenu(path: string): { print(): void } | null;
+  toast(text: string, kind?: ToastKind): void;
+}
+
+/** The print command (Ctrl+P, File > Print, the palette). */
+export async function onPrint(doc: OpenDocument, hooks: PrintHooks): Promise<void> {
+  switch (doc.format) {
+    case 'web':
+      hooks.toast(PRINT_WEB_UNSUPPORTED, 'info');
+      return;
+    case 'pdf': {
+      let opened = false;
+      let detail = 'pdf';
+      try {
+        const fn = hooks.pdfPrint(doc.path);
+        if (fn) opened = await fn();
+        else if (doc.assetUrl && hooks.printPdfUrl) opened = await hooks.printPdfUrl(doc.assetUrl);
+      } catch (err) {
+        detail = `pdf: ${errorMessage(err)}`;
+      }
+      if (!opened) {
+        logError('print:failed', detail);
+        hooks.toast(PRINT_FAILED, 'error');
+      }
+      return;
+    }
+    case 'docx':
+      hooks.docxMenu(doc.path)?.print();
+      return;
+    default: {
+      // A pane that prints its own rendering cancels the event.
+      if (!window.dispatchEvent(new Event(PRINT_EVENT, { cancelable: true }))) return;
+      logEvent('print:requested', doc.format);
+      if (!(await printCurrentWebview())) {
+        logError('print:failed', doc.format);
+        hooks.toast(PRINT_FAILED, 'error');
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The print host
+
+function twoFrames(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
+}
+
+/** Fails with `message` unless `promise` settles within `ms`. */
+export function withTimeout<T>(promise: Promise<T>, ms: number, message: string): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(message)), ms);
+    promise.then(
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      (err: unknown) => {
+        clearTimeout(timer);
+        reject(err);
+      },
+    );
+  });
+}
+
+/**
+ * Puts content into a print host, prints the webview, and takes the host away
+ * after printing (or after a long wait, or at once on an error). Answers
+ * whether the print dialog opened.
+ */
+export async function printInHost(fill: (host: HTMLDivElement) => void | Promise<void>): Promise<boolean> {
+  const body = document.body;
+  const host = document.createElement('div');
+  host.setAttribute('data-tl-print-host', '');
+  body.appendChild(host);
+  body.setAttribute('data-tl-print-active', '');
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const cleanup = () => {
+    if (timer !== null) clearTimeout(timer);
+    window.removeEventListener('afterprint', cleanup);
+    host.remove();
+    if (!document.querySelector('[data-tl-print-host]')) body.removeAttribute('data-tl-print-active');
+  };
+  try {
+    await fill(host);
+    await twoFrames();
+    // Listening before the call: the webview may report the end of printing before the call returns.
+    window.addEventListener('afterprint', cleanup);
+    if (!(await printCurrentWebview())) {
+      cleanup();
+      return false;
+    }
+  } catch (err) {
+    cleanup();
+    throw err;
+  }
+  if (host.isConnected) timer = setTimeout(cleanup, PRINT_HOST_LIFETIME_MS);
+  return true;
+}
+
+/** Prints an HTML text as it is. */
+export function printHtml(html: string): Promise<boolean> {
+  return printInHost((host) => {
+    host.innerHTML = html;
+  });
+}
+
+/** Prints HTML inside a shadow root, so its styles neither leak out nor get overridden. */
+export function printHtmlIsolated(html: string): Promise<boolean> {
+  return printInHost((host) => {
+    const root = host.attachShadow({ mode: 'open' });
+    root.innerHTML = `<style>*{-webkit-print-color-adjust:exact;print-color-adjust:exact;}</style>${html}`;
+  });
+}
+
+/** Prints one image at full width, once it has decoded. */
+export function printImageUrl(url: string): Promise<boolean> {
+  return printInHost(async (host) => {
+    const img = document.createElement('img');
+    img.src = url;
+    img.style.width = '100%';
+    img.style.display = 'block';
+    host.appendChild(img);
+    await img.decode();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// PDF as page images
+
+/** The parts of PDF.js the print path uses. */
+export interface PdfViewport {
+  width: number;
+  height: number;
+}
+export interface PdfPage {
+  getViewport(options: { scale: number }): PdfViewport;
+  render(options: { canvasContext: CanvasRenderingContext2D; viewport: PdfViewport }): { promise: Promise<unknown> };
+  cleanup?(): unknown;
+}
+export interface PdfDocument {
+  numPages: number;
+  getPage(n: number): Promise<PdfPage>;
+  getData(): Promise<Uint8Array>;
+  destroy?(): unknown;
+}
+export interface PdfLoader {
+  getDocument(source: { data: Uint8Array }): { promise: Promise<PdfDocument> };
+}
+
+export interface PageImage {
+  dataUrl: string;
+  widthPt: number;
+  heightPt: number;
+}
+
+/** Renders every page to a PNG at twice the size; sizes are given back in points. */
+export async function renderPdfPages(bytes: Uint8Array, pdfjs: PdfLoader): Promise<PageImage[]> {
+  const pdf = await withTimeout(pdfjs.getDocument({ data: bytes }).promise, PDF_OPEN_TIMEOUT_MS, 'pdf.js getDocument timed out');
+  const pages: PageImage[] = [];
+  try {
+    for (let n = 1; n <= pdf.numPages; n += 1) {
+      const page = await withTimeout(pdf.getPage(n), PDF_PAGE_TIMEOUT_MS, `pdf.js getPage(${n}) timed out`);
+      const viewport = page.getViewport({ scale: PDF_RENDER_SCALE });
+      const canvas = document.createElement('canvas');
+      canvas.width = Math.ceil(viewport.width);
+      canvas.height = Math.ceil(viewport.height);
+      const context = canvas.getContext('2d');
+      if (!context) throw new Error('canvas is not available');
+      await withTimeout(page.render({ canvasContext: context, viewport }).promise, PDF_RENDER_TIMEOUT_MS, `pdf.js render(page ${n}) timed out`);
+      pages.push({ dataUrl: canvas.toDataURL('image/png'), widthPt: viewport.width / PDF_RENDER_SCALE, heightPt: viewport.height / PDF_RENDER_SCALE });
+      page.cleanup?.();
+    }
+  } finally {
+    void pdf.destroy?.();
+  }
+  return pages;
+}
+
+/** The host's markup for page images: the sheet size of the first page, one image per sheet. */
+export function pageImagesMarkup(pages: readonly PageImage[]): string {
+  const first = pages[0];
+  if (!first) return '';
+  const rule = `<style>@page { size: ${first.widthPt}pt ${first.heightPt}pt; margin: 0; }</style>`;
+  const images = pages
+    .map((page) => `<img src="${page.dataUrl}" alt="" style="display:block;width:99.5%;margin:0 auto;break-inside:avoid;page-break-inside:avoid;">`)
+    .join('');
+  return rule + images;
+}
+
+/** Prints PDF bytes; a document without pages prints nothing. */
+export async function printPdfBytes(bytes: Uint8Array, pdfjs: PdfLoader): Promise<boolean> {
+  const pages = await renderPdfPages(bytes, pdfjs);
+  if (pages.length === 0) return false;
+  return printInHost((host) => {
+    host.innerHTML = pageImagesMarkup(pages);
+  });
+}
+
+export async function printPdfDocument(pdf: PdfDocument, pdfjs: PdfLoader): Promise<boolean> {
+  const bytes = await withTimeout(pdf.getData(), PDF_DATA_TIMEOUT_MS, 'pdf.js getData timed out');
+  return printPdfBytes(bytes, pdfjs);
+}
+
+export async function printPdfUrl(url: string, pdfjs: PdfLoader): Promise<boolean> {
+  const bytes = await withTimeout(
+    fetch(url).then(async (response) => new Uint8Array(await response.arrayBuffer())),
+    PDF_FETCH_TIMEOUT_MS,
+    'pdf byte fetch timed out',
+  );
+  return printPdfBytes(bytes, pdfjs);
+}

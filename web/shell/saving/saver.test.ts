@@ -1,0 +1,263 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, removeFakeShell, type FakeShell } from '../testShell';
+import { AUTOSAVE_DELAY_MS, autosaveAction } from './autosave';
+import { IMAGE_COPY_TYPES_ERROR } from './naming';
+import { createSaver, type Saver } from './saver';
+import { createTestHost, doc, type TestHost } from './testHost';
+
+type Args = Record<string, unknown>;
+
+let shell: FakeShell;
+let host: TestHost;
+let saver: Saver;
+let writtenEncoding: (requested: unknown) => unknown;
+let chosenPath: string | null;
+
+function commandArgs(name: string): Args[] {
+  return shell.invoke.mock.calls.filter(([command]) => command === name).map(([, args]) => args as Args);
+}
+
+function setup(docs = [doc('/d/a.txt', { content: 'old' })], autoSave = false) {
+  host = createTestHost(docs);
+  saver = createSaver(host, { autoSave });
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  writtenEncoding = (requested) => requested ?? 'UTF-8';
+  chosenPath = '/d/chosen.txt';
+  shell = installFakeShell({
+    write_document: (args) => writtenEncoding((args as Args).encoding),
+    write_document_base64: () => null,
+    file_fingerprint: () => ({ mtime_ms: 42, size: 7 }),
+    save_file_dialog: () => chosenPath,
+    regrant_saved_target: (args) => `/real${(args as Args).path as string}`,
+    read_document: (args) => ({ path: (args as Args).path, content: '', encoding: 'UTF-8', mtime_ms: 9, size: 3, stream_token: 'stream-1' }),
+    revoke_path: () => null,
+    record_recent: () => null,
+  });
+  setup();
+});
+
+afterEach(() => {
+  saver.dispose();
+  removeFakeShell();
+  vi.useRealTimers();
+});
+
+describe('save in place', () => {
+  it.each([
+    ['the encoding is kept', 'windows-1252', 'windows-1252'],
+    ['the backend switched to UTF-8', 'UTF-8', 'UTF-8'],
+  ])('a Windows-1252 file is written back in it; %s', async (_case, answered, recorded) => {
+    setup([doc('/d/a.txt', { content: 'old', encoding: 'windows-1252' })]);
+    writtenEncoding = () => answered;
+    host.edits.set('/d/a.txt', 'new text');
+    localStorage.setItem('tl.filedraft./d/a.txt', '{"base":"old","text":"new text"}');
+
+    expect(await saver.onSave(host.docs[0]!)).toBe('/d/a.txt');
+
+    expect(commandArgs('write_document')).toEqual([{ path: '/d/a.txt', content: 'new text', encoding: 'windows-1252' }]);
+    expect(host.docs[0]).toMatchObject({ content: 'new text', encoding: recorded, fingerprint: { mtimeMs: 42, size: 7 } });
+    expect(host.isDirty(host.docs[0]!)).toBe(false);
+    expect(host.selfSaved).toEqual(['/d/a.txt']);
+    expect(localStorage.getItem('tl.filedraft./d/a.txt')).toBeNull();
+    expect(host.toasts).toEqual([{ text: 'Saved a.txt', kind: 'success' }]);
+  });
+
+  it('two quick saves of one document write once', async () => {
+    host.edits.set('/d/a.txt', 'x');
+    const [first, second] = await Promise.all([saver.onSave(host.docs[0]!), saver.onSave(host.docs[0]!)]);
+    expect([first, second]).toEqual(['/d/a.txt', '/d/a.txt']);
+    expect(commandArgs('write_document')).toHaveLength(1);
+    await saver.onSave(host.docs[0]!);
+    expect(commandArgs('write_document')).toHaveLength(2);
+  });
+
+  it('a pending draft write is flushed before the write starts', async () => {
+    vi.useFakeTimers();
+    let storedAtWrite: string | null = null;
+    writtenEncoding = (requested) => {
+      storedAtWrite = localStorage.getItem('tl.filedraft./d/a.txt');
+      return requested;
+    };
+    saver.onTxtChange('/d/a.txt', 'old', 'typed');
+    await saver.onSave(host.docs[0]!, { silent: true });
+    expect(storedAtWrite).toBe('{"base":"old","text":"typed"}');
+    // The successful save then removed it, and no late timer brings it back.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(localStorage.getItem('tl.filedraft./d/a.txt')).toBeNull();
+    expect(host.toasts).toEqual([]);
+  });
+
+  it('a failed write leaves the document dirty and shows the backend message', async () => {
+    shell = installFakeShell({
+      write_document: () => Promise.reject({ code: 'io', message: 'disk full' }),
+    });
+    host.edits.set('/d/a.txt', 'unsaved');
+    expect(await saver.onSave(host.docs[0]!)).toBeNull();
+    expect(host.errors).toEqual(['disk full']);
+    expect(host.isDirty(host.docs[0]!)).toBe(true);
+  });
+
+  it('nothing is saved for web and PDF tabs', async () => {
+    setup([doc('web:https://x.org', { format: 'web' }), doc('/d/a.pdf', { format: 'pdf' })]);
+    for (const d of host.docs) expect(await saver.onSave(d)).toBeNull();
+    expect(shell.invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe('save as', () => {
+  it('a Markdown draft proposes its title and becomes the chosen file in the same tab', async () => {
+    setup([doc('untitled:2', { format: 'md' }), doc('/d/other.txt')]);
+    const tabKey = host.docs[0]!.tabKey;
+    host.edits.set('untitled:2', 'Weekly plan\n\nstuff');
+    localStorage.setItem('tl.draft.untitled:2', 'Weekly plan');
+    chosenPath = '/d/Weekly plan.md';
+
+    expect(await saver.onSave(host.docs[0]!)).toBe('/d/Weekly plan.md');
+
+    expect(commandArgs('save_file_dialog')).toEqual([{ defaultName: 'Weekly plan.md', format: 'md' }]);
+    expect(host.docs[0]).toMatchObject({ path: '/d/Weekly plan.md', displayName: 'Weekly plan.md', format: 'md', content: 'Weekly plan\n\nstuff', tabKey });
+    expect(host.edits.has('untitled:2')).toBe(false);
+    expect(host.edits.get('/d/Weekly plan.md')).toBe('Weekly plan\n\nstuff');
+    expect(localStorage.getItem('tl.draft.untitled:2')).toBeNull();
+    expect(host.active).toBe('/d/Weekly plan.md');
+    expect(commandArgs('revoke_path')).toEqual([]);
+    expect(commandArgs('record_recent')).toHaveLength(1);
+    expect(host.toasts.at(-1)?.text).toBe('Saved Weekly plan.md');
+  });
+
+  it('moving a file releases the old one', async () => {
+    host.fingerprints.set('/d/a.txt', { mtimeMs: 1, size: 1 });
+    localStorage.setItem('tl.filedraft./d/a.txt', '{}');
+    expect(await saver.onSaveAs(host.docs[0]!)).toBe('/d/chosen.txt');
+    expect(commandArgs('save_file_dialog')[0]!.defaultName).toBe('a.txt');
+    expect(commandArgs('revoke_path')).toEqual([{ path: '/d/a.txt' }]);
+    expect(host.fingerprints.has('/d/a.txt')).toBe(false);
+    expect(localStorage.getItem('tl.filedraft./d/a.txt')).toBeNull();
+  });
+
+  it('a cancelled dialog is not an error', async () => {
+    chosenPath = null;
+    expect(await saver.onSaveAs(host.docs[0]!)).toBeNull();
+    expect(host.errors).toEqual([]);
+    expect(host.docs[0]!.path).toBe('/d/a.txt');
+  });
+
+  it('a Word draft goes to a chosen file through the re-granted path', async () => {
+    setup([doc('untitled:1', { format: 'docx', content: 'UEs=' })]);
+    host.docxDirty.add('untitled:1');
+    host.docxFns.set('untitled:1', () => new Uint8Array([1, 2, 3]));
+    chosenPath = '/d/letter.docx';
+
+    expect(await saver.onSave(host.docs[0]!)).toBe('/real/d/letter.docx');
+
+    expect(commandArgs('save_file_dialog')).toEqual([{ defaultName: 'untitled.docx', format: 'docx' }]);
+    expect(commandArgs('write_document_base64')).toEqual([{ path: '/d/letter.docx', contentBase64: 'AQID' }]);
+    expect(host.docs[0]).toMatchObject({ path: '/real/d/letter.docx', format: 'docx' });
+    expect(host.fingerprints.get('/real/d/letter.docx')).toEqual({ mtimeMs: 9, size: 3 });
+    expect(host.docxDirty.size).toBe(0);
+    expect(host.selfSaved).toContain('/real/d/letter.docx');
+  });
+
+  it('an image copy must use a writable type', async () => {
+    setup([doc('/d/icon.gif', { format: 'image' })]);
+    host.imageFns.set('/d/icon.gif', () => ({ buffer: new Uint8Array([1]), mime: 'image/png' }));
+    chosenPath = '/d/icon-edited.gif';
+    expect(await saver.onSave(host.docs[0]!)).toBeNull();
+    expect(commandArgs('save_file_dialog')).toEqual([{ defaultName: 'icon-edited.png', format: 'image' }]);
+    expect(host.errors).toEqual([IMAGE_COPY_TYPES_ERROR]);
+    expect(commandArgs('write_document_base64')).toEqual([]);
+  });
+
+  it('an edited GIF is saved as a PNG copy that takes over its tab', async () => {
+    setup([doc('/d/icon.gif', { format: 'image' })]);
+    const tabKey = host.docs[0]!.tabKey;
+    host.imageDirty.add('/d/icon.gif');
+    const serialise = vi.fn(() => ({ buffer: new Uint8Array([9]), mime: 'image/png' }));
+    host.imageFns.set('/d/icon.gif', serialise);
+    chosenPath = '/d/icon-edited.png';
+
+    expect(await saver.onSave(host.docs[0]!)).toBe('/real/d/icon-edited.png');
+
+    expect(serialise).toHaveBeenCalledWith('png');
+    expect(commandArgs('write_document_base64')).toEqual([{ path: '/d/icon-edited.png', contentBase64: 'CQ==' }]);
+    expect(host.docs).toHaveLength(1);
+    expect(host.docs[0]).toMatchObject({ path: '/real/d/icon-edited.png', format: 'image', tabKey });
+    expect(host.active).toBe('/real/d/icon-edited.png');
+    expect(host.imageDirty.size).toBe(0);
+    expect(commandArgs('revoke_path')).toEqual([{ path: '/d/icon.gif' }]);
+  });
+
+  it('an image is saved in place in its own type', async () => {
+    setup([doc('/d/p.jpg', { format: 'image' })]);
+    host.imageDirty.add('/d/p.jpg');
+    const serialise = vi.fn(() => ({ buffer: new Uint8Array([7]), mime: 'image/jpeg' }));
+    host.imageFns.set('/d/p.jpg', serialise);
+    expect(await saver.onSave(host.docs[0]!)).toBe('/d/p.jpg');
+    expect(serialise).toHaveBeenCalledWith('jpeg');
+    expect(host.imageDirty.size).toBe(0);
+  });
+});
+
+describe('autosave', () => {
+  const base = { path: '/d/a.txt', format: 'txt', open: true, dirty: true, active: false } as const;
+  it.each([
+    ['an edited text file', base, 'text'],
+    ['a clean document', { ...base, dirty: false }, null],
+    ['a closed document', { ...base, open: false }, null],
+    ['a draft', { ...base, path: 'untitled:1' }, null],
+    ['a Word document in the background', { ...base, format: 'docx' }, null],
+    ['the active Word document', { ...base, format: 'docx', active: true }, 'docx'],
+    ['the active GIF', { ...base, path: '/d/a.gif', format: 'image', active: true }, null],
+    ['the active PNG', { ...base, path: '/d/a.png', format: 'image', active: true }, 'image'],
+    ['an HTML entry', { ...base, format: 'html' }, 'html'],
+  ] as const)('%s → %s', (_name, check, action) => {
+    expect(autosaveAction(check)).toBe(action);
+  });
+
+  it('writes silently a second after the last edit, and never a draft', async () => {
+    vi.useFakeTimers();
+    setup([doc('/d/a.txt', { content: 'old' }), doc('untitled:1')], true);
+    saver.onTxtChange('/d/a.txt', 'old', 'n');
+    saver.onTxtChange('untitled:1', '', 'draft');
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS - 1);
+    saver.onTxtChange('/d/a.txt', 'old', 'new');
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS - 1);
+    expect(commandArgs('write_document')).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(commandArgs('write_document')).toEqual([{ path: '/d/a.txt', content: 'new', encoding: 'UTF-8' }]);
+    expect(saver.isAutosaveScheduled('untitled:1')).toBe(false);
+    expect(host.toasts).toEqual([]);
+  });
+
+  it('turning it on schedules every edited document; off cancels them', async () => {
+    vi.useFakeTimers();
+    setup([doc('/d/a.txt', { content: 'a' }), doc('/d/b.txt', { content: 'b' })]);
+    host.edits.set('/d/a.txt', 'edited');
+    saver.scheduleAutosave('/d/a.txt');
+    expect(saver.isAutosaveScheduled('/d/a.txt')).toBe(false);
+    saver.setAutosave(true);
+    expect(saver.isAutosaveScheduled('/d/a.txt')).toBe(true);
+    expect(saver.isAutosaveScheduled('/d/b.txt')).toBe(false);
+    saver.setAutosave(false);
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2);
+    expect(commandArgs('write_document')).toEqual([]);
+  });
+
+  it('a background Word document is written only once it is active', async () => {
+    vi.useFakeTimers();
+    setup([doc('/d/a.txt'), doc('/d/w.docx', { format: 'docx' })], true);
+    host.docxDirty.add('/d/w.docx');
+    host.docxFns.set('/d/w.docx', () => new Uint8Array([5]));
+    saver.scheduleAutosave('/d/w.docx');
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    expect(commandArgs('write_document_base64')).toEqual([]);
+    host.active = '/d/w.docx';
+    saver.onActivated('/d/w.docx');
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    expect(commandArgs('write_document_base64')).toEqual([{ path: '/d/w.docx', contentBase64: 'BQ==' }]);
+    expect(host.docxDirty.size).toBe(0);
+  });
+});

@@ -1,0 +1,201 @@
+// Unsaved work across an installer restart: every edited document is packed
+// into a snapshot the backend keeps, and unpacked after the restart.
+import {
+  bytesToBase64,
+  clearSetupRecovery,
+  errorMessage,
+  listen,
+  loadSetupRecovery,
+  saveSetupRecovery,
+} from '../bridge';
+import { DOCX_MIME } from '../saving/docx';
+import { writableImageType } from '../saving/naming';
+import type { DocxSerialise, ImageSerialise } from '../workspace/paneProps';
+import type { DocumentInput, HtmlPageBuffer, OpenDocument, ViewMode } from '../workspace/types';
+
+export type RecoveredRecord = Omit<OpenDocument, 'assetUrl' | 'tabKey'>;
+
+export interface SnapshotEntry {
+  document: RecoveredRecord;
+  view: ViewMode;
+  binary?: { base64: string; mime: string };
+  editedText?: string;
+  htmlPages?: Record<string, HtmlPageBuffer>;
+}
+
+export interface SetupRecoverySnapshot {
+  version: 1;
+  activePath: string | null;
+  documents: SnapshotEntry[];
+}
+
+export const preserveFailedMessage = (name: string): string => `Could not preserve ${name}.`;
+export const recoveryMissingMessage = (name: string): string => `Recovery data is missing for ${name}.`;
+export const prepareFailedMessage = (message: string): string => `Setup could not preserve unsaved changes: ${message}`;
+export const restoreFailedMessage = (message: string): string => `Setup recovery could not be restored: ${message}`;
+
+export interface RecoverySourceHost {
+  openDocuments(): readonly OpenDocument[];
+  activePath(): string | null;
+  isDirty(doc: OpenDocument): boolean;
+  getEdit(path: string): string | undefined;
+  viewOf(path: string): ViewMode | undefined;
+  htmlPagesOf(entry: string): Readonly<Record<string, HtmlPageBuffer>> | undefined;
+  docxSaveFunction(path: string): DocxSerialise | null;
+  imageSaveFunction(path: string): ImageSerialise | null;
+}
+
+function bytesOf(buffer: ArrayBuffer | Uint8Array): Uint8Array {
+  return buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
+}
+
+/** Packs every document with unsaved changes, in tab order; fails when one cannot be serialised. */
+export async function buildSnapshot(host: RecoverySourceHost): Promise<SetupRecoverySnapshot> {
+  const documents: SnapshotEntry[] = [];
+  for (const doc of host.openDocuments()) {
+    if (!host.isDirty(doc)) continue;
+    const { assetUrl: _asset, tabKey: _tab, ...record } = doc;
+    const entry: SnapshotEntry = { document: record, view: host.viewOf(doc.path) ?? 'preview' };
+    if (doc.format === 'docx') {
+      const bytes = await host.docxSaveFunction(doc.path)?.();
+      if (!bytes || bytes.length === 0) throw new Error(preserveFailedMessage(doc.displayName));
+      entry.binary = { base64: bytesToBase64(bytes), mime: DOCX_MIME };
+    } else if (doc.format === 'image') {
+      const out = await host.imageSaveFunction(doc.path)?.(writableImageType(doc.path) ?? 'png');
+      const bytes = out ? bytesOf(out.buffer) : null;
+      if (!out || !bytes || bytes.length === 0) throw new Error(preserveFailedMessage(doc.displayName));
+      entry.binary = { base64: bytesToBase64(bytes), mime: out.mime };
+    } else {
+      entry.editedText = host.getEdit(doc.path) ?? doc.content;
+      const pages = doc.format === 'html' ? host.htmlPagesOf(doc.path) : undefined;
+      if (pages && Object.keys(pages).length > 0) entry.htmlPages = { ...pages };
+    }
+    documents.push(entry);
+  }
+  const active = host.activePath();
+  return { version: 1, activePath: active, documents };
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** The snapshot a stored text holds, or null when it is not one. */
+export function parseSnapshot(text: string | null): SetupRecoverySnapshot | null {
+  if (text === null) return null;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isObject(value) || value.version !== 1 || !Array.isArray(value.documents)) return null;
+  return {
+    version: 1,
+    activePath: typeof value.activePath === 'string' ? value.activePath : null,
+    documents: value.documents as SnapshotEntry[],
+  };
+}
+
+/** The record a snapshot entry stands for; a Word document or image needs its bytes. */
+export function rebuildRecord(entry: SnapshotEntry): DocumentInput {
+  const doc = isObject(entry) && isObject(entry.document) ? entry.document : null;
+  if (!doc || typeof doc.path !== 'string' || typeof doc.format !== 'string') throw new Error('Recovery data is malformed.');
+  const name = typeof doc.displayName === 'string' ? doc.displayName : doc.path;
+  const record: DocumentInput = { ...doc, displayName: name, content: typeof doc.content === 'string' ? doc.content : '' };
+  const binary = isObject(entry.binary) ? entry.binary : null;
+  if (doc.format === 'docx') {
+    if (!binary || typeof binary.base64 !== 'string') throw new Error(recoveryMissingMessage(name));
+    record.content = binary.base64;
+  } else if (doc.format === 'image') {
+    if (!binary || typeof binary.base64 !== 'string' || typeof binary.mime !== 'string') throw new Error(recoveryMissingMessage(name));
+    record.content = `data:${binary.mime};base64,${binary.base64}`;
+  }
+  return record;
+}
+
+export interface RecoveredDocument {
+  record: DocumentInput;
+  view: ViewMode;
+  editedText?: string;
+  htmlPages?: Record<string, HtmlPageBuffer>;
+  /** Word documents and images come back unsaved. */
+  dirty?: 'docx' | 'image';
+}
+
+export function rebuildSnapshot(snapshot: SetupRecoverySnapshot): RecoveredDocument[] {
+  return snapshot.documents.map((entry) => {
+    const record = rebuildRecord(entry);
+    const doc: RecoveredDocument = { record, view: entry.view ?? 'preview' };
+    if (typeof entry.editedText === 'string') doc.editedText = entry.editedText;
+    if (isObject(entry.htmlPages)) doc.htmlPages = entry.htmlPages as Record<string, HtmlPageBuffer>;
+    if (record.format === 'docx' || record.format === 'image') doc.dirty = record.format;
+    return doc;
+  });
+}
+
+/** Which recovered path comes to the front. */
+export function recoveredActivePath(snapshot: SetupRecoverySnapshot, restored: readonly string[], somethingActive: boolean): string | null {
+  if (snapshot.activePath !== null && restored.includes(snapshot.activePath)) return snapshot.activePath;
+  if (!somethingActive) return restored[0] ?? null;
+  return null;
+}
+
+export interface RecoveryTargetHost {
+  /**
+   * Inserts a recovered document: in place of an open record with the same
+   * path (keeping its tab key) or appended; applies its edit, page buffers,
+   * view and dirty flag, and stores its fingerprint.
+   */
+  insertRecovered(doc: RecoveredDocument): void;
+  activePath(): string | null;
+  showError(text: string): void;
+}
+
+/** Unpacks a stored snapshot; answers the path to activate. A failure keeps the snapshot. */
+export async function restoreSetupRecovery(host: RecoveryTargetHost): Promise<string | null> {
+  try {
+    const snapshot = parseSnapshot(await loadSetupRecovery());
+    if (!snapshot) return null;
+    const docs = rebuildSnapshot(snapshot);
+    const somethingActive = host.activePath() !== null;
+    for (const doc of docs) host.insertRecovered(doc);
+    const path = recoveredActivePath(snapshot, docs.map((doc) => doc.record.path), somethingActive);
+    await clearSetupRecovery();
+    return path;
+  } catch (err) {
+    host.showError(restoreFailedMessage(errorMessage(err)));
+    return null;
+  }
+}
+
+export interface PreparationHost extends RecoverySourceHost {
+  showError(text: string): void;
+  /** Lets the installer continue by destroying the window. */
+  destroyWindow(): Promise<void>;
+}
+
+/** The handler of "prepare-setup": runs once per page; a failure allows another attempt. */
+export function createSetupPreparation(host: PreparationHost): () => Promise<boolean> {
+  let started = false;
+  return async () => {
+    if (started) return false;
+    started = true;
+    try {
+      const snapshot = await buildSnapshot(host);
+      await saveSetupRecovery(JSON.stringify(snapshot));
+      await host.destroyWindow();
+      return true;
+    } catch (err) {
+      started = false;
+      host.showError(prepareFailedMessage(errorMessage(err)));
+      return false;
+    }
+  };
+}
+
+/** Subscribes to the backend's "prepare-setup" and "restore-setup"; answers the unsubscriber. */
+export async function listenSetupEvents(handlers: { prepare(): void; restore(): void }): Promise<() => void> {
+  const stops = await Promise.all([listen('prepare-setup', () => handlers.prepare()), listen('restore-setup', () => handlers.restore())]);
+  return () => stops.forEach((stop) => stop());
+}
