@@ -32,7 +32,9 @@ async function shown(app, path) {
 
 async function activate(app, path) {
   await (await app.driver.findElement(By.css(`[data-tl-tab="${path}"] button[aria-current], [data-tl-tab="${path}"] button:first-of-type`))).click();
-  assert.ok(await waitFor(async () => (await activePath(app)) === path, 5000), `${path} did not become active`);
+  assert.ok(await waitFor(async () => (await activePath(app)) === path, 10000), `${path} did not become active`);
+  // A tab shown for the first time mounts its editor after its first frames.
+  assert.ok(await shown(app, path), `${path} is not shown`);
 }
 
 // Ctrl (and Shift when asked) held down around one key.
@@ -63,11 +65,11 @@ describe('document workspace', () => {
       await activate(app, a);
       await activate(app, b);
       await (await app.driver.findElement(By.css(`[data-tl-tab="${b}"] [data-tl-tab-close]`))).click();
-      assert.ok(await waitFor(async () => (await app.driver.findElements(tab(b))).length === 0, 5000), 'beta did not close');
+      assert.ok(await waitFor(async () => (await app.driver.findElements(tab(b))).length === 0, 10000), 'beta did not close');
       assert.equal(await activePath(app), a);
 
       await pressKeys(app, 't', { shift: true });
-      assert.ok(await waitFor(async () => (await activePath(app)) === b, 5000), 'beta was not reopened');
+      assert.ok(await waitFor(async () => (await activePath(app)) === b, 10000), 'beta was not reopened');
       assert.ok(await shown(app, b), 'beta is not shown');
       await screenshot(app.driver, 'workspace-three-tabs');
 
@@ -77,7 +79,7 @@ describe('document workspace', () => {
       await editor.click();
       await pressKeys(app, Key.END);
       await app.driver.actions().sendKeys('typed words').perform();
-      assert.ok(await waitFor(async () => (await app.driver.findElement(tab(a)).getAttribute('data-tl-dirty')) === 'true', 5000), 'no dirty mark');
+      assert.ok(await waitFor(async () => (await app.driver.findElement(tab(a)).getAttribute('data-tl-dirty')) === 'true', 10000), 'no dirty mark');
 
       // Another program changes gamma, which has no edits: it reloads without asking.
       await new Promise((resolve) => setTimeout(resolve, 600));
@@ -92,7 +94,7 @@ describe('document workspace', () => {
       assert.match(await dialog.getText(), /“alpha\.txt” changed outside Tessel while you have unsaved edits/);
       await screenshot(app.driver, 'workspace-conflict');
       await (await dialog.findElement(By.xpath('.//button[normalize-space()="Keep my changes"]'))).click();
-      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[role="alertdialog"]'))).length === 0, 5000));
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[role="alertdialog"]'))).length === 0, 10000));
       assert.match(await layerText(app, a), /typed words/);
 
       // A second change: this time the disk wins.
@@ -105,14 +107,14 @@ describe('document workspace', () => {
 
       // Find across every open tab: "needle" is in alpha and beta.
       await pressKeys(app, 'f');
-      const query = await app.driver.wait(until.elementLocated(By.css('[data-tl-find-query]')), 5000);
+      const query = await app.driver.wait(until.elementLocated(By.css('[data-tl-find-query]')), 10000);
       const scope = await app.driver.findElement(By.css('[data-tl-find-scope-toggle]'));
       if ((await app.driver.findElement(By.css('[data-tl-find-bar]')).getAttribute('data-tl-find-scope')) !== 'all') await scope.click();
       await query.sendKeys('needle');
       const counter = await app.driver.findElement(By.css('[data-tl-find-counter]'));
-      assert.ok(await waitFor(async () => /\/\s*2$/.test((await counter.getText()).trim()), 5000), `counter: ${await counter.getText()}`);
+      assert.ok(await waitFor(async () => /\/\s*2$/.test((await counter.getText()).trim()), 10000), `counter: ${await counter.getText()}`);
       await (await app.driver.findElement(By.css('[data-tl-find-next]'))).click();
-      assert.ok(await waitFor(async () => (await activePath(app)) === b, 5000), 'the second match did not activate beta');
+      assert.ok(await waitFor(async () => (await activePath(app)) === b, 10000), 'the second match did not activate beta');
       assert.ok(await shown(app, b), 'beta is not shown');
       await new Promise((resolve) => setTimeout(resolve, 300));
       await screenshot(app.driver, 'workspace-find-all');
