@@ -42,7 +42,8 @@ it('shows the workspace with the empty state in a plain browser', async () => {
 it('reveals the window once, in the theme ink, after the first frame is laid out', async () => {
   const shell = installFakeShell({ is_setup_restore_active: () => false, initial_open_paths: () => [] });
   const { unmount } = await mount();
-  await vi.waitFor(() => expect(shell.callNames()).toEqual(['set_background_color', 'show_window']));
+  const reveal = () => shell.callNames().filter((name) => name === 'set_background_color' || name === 'show_window');
+  await vi.waitFor(() => expect(reveal()).toEqual(['set_background_color', 'show_window']));
   unmount();
 });
 

@@ -72,6 +72,5 @@ export { createSaver, savedMessage } from './saver';
 export type { SaveOptions, Saver, SaverOptions } from './saver';
 export { createSingleFlight } from './singleFlight';
 export type { SingleFlight } from './singleFlight';
-export { useSaverSettings } from './useSaver';
 export { copyRendered, exportedMessage, exportFailedMessage, exportMarkdown, RENDERED_COPIED } from './output';
 export type { ExportKind, MarkdownConverters } from './output';

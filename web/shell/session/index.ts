@@ -29,4 +29,3 @@ export { missingFilesMessage, reopenSessionTabs, restoreAtStartup, SESSION_BATCH
 export type { RestoreHost, RestoreOutcome } from './restore';
 export { createSessionWriter, fileSessionTabs } from './sessionWriter';
 export type { SessionState, SessionWriter } from './sessionWriter';
-export { useSessionPersistence } from './useSession';

@@ -47,12 +47,13 @@ export function FormatBadge({ path, format, size = 18 }: { path: string; format:
       role="img"
       aria-label={`${text} file`}
       data-tl-badge={text}
-      className="inline-grid shrink-0 place-content-center font-bold text-white select-none"
+      className="inline-grid shrink-0 place-content-center font-bold select-none"
       style={{
         width: size,
         height: Math.round(size * 1.3),
         borderRadius: Math.max(2, size * 0.16),
         background: FORMAT_BADGES[format].color,
+        color: '#fff',
         fontFamily: "'JetBrains Mono Variable', 'JetBrains Mono', monospace",
         fontSize: letterSize,
         lineHeight: 1,

@@ -148,7 +148,7 @@ function usePaneCallbacks(controller: WorkspaceController, path: string) {
     return {
       registerSearchProvider,
       onChange: (text: string) => controller.onTextChange(path, text),
-      onSave: () => void controller.onSave(path),
+      onSave: () => void controller.saveCommand(path),
       onOpenPath: (target: string, options?: { background?: boolean }) => void controller.open(target, options),
       onChangeView: (view: ViewMode) => controller.onChangeView(view),
       onImportGranted: (entry: string, granted: string) => controller.onImportGranted(entry, granted),

@@ -121,6 +121,8 @@ describe('Workspace', () => {
       { initial_open_paths: () => ['/d/a.md', '/d/b.txt'] },
     );
     await render();
+    // The waiting paths are opened last in the start-up restore, one after another.
+    await vi.waitFor(() => expect(row('/d/b.txt')?.dataset.tlActive).toBe('true'));
     await settle();
 
     expect(rows().map((el) => el.dataset.tlTab)).toEqual(['/d/a.md', '/d/b.txt']);
@@ -259,5 +261,53 @@ describe('Workspace', () => {
     await click(button(urlDialog, 'Open'));
     expect(dialog('open-url')).toBeNull();
     expect(row('web:http://localhost:5173').textContent).toContain('Live: localhost:5173');
+  });
+
+  it('guards the window close and asks before quitting with an edited Markdown file', async () => {
+    const backend = installFakeBackend({ '/d/a.md': 'a' });
+    await render();
+    await vi.waitFor(() => expect(backend.shell.call).toHaveBeenCalledWith('guard_close', { enabled: true }));
+    await act(async () => void (await ws.open('/d/a.md')));
+    await settle();
+    await type(layer('/d/a.md').querySelector('textarea')!, 'a, edited');
+    await act(async () => backend.shell.emit('close-requested', null));
+    const ask = dialog('unsaved-changes')!;
+    expect(ask.getAttribute('role')).toBe('alertdialog');
+    expect(ask.querySelector('[data-tl-unsaved-list]')!.textContent).toBe('a.md');
+    expect(backend.shell.callNames()).toContain('close_answered');
+    expect(backend.shell.callNames()).not.toContain('destroy_window');
+    await click(button(ask, 'Quit without saving'));
+    await vi.waitFor(() => expect(backend.shell.callNames()).toContain('destroy_window'));
+  });
+
+  it('saves with Ctrl+S and asks for a place with Ctrl+Shift+S', async () => {
+    const backend = installFakeBackend({ '/d/a.txt': 'a' }, { save_file_dialog: () => '/d/copy.txt' });
+    await render();
+    await act(async () => void (await ws.open('/d/a.txt')));
+    await settle();
+    await type(layer('/d/a.txt').querySelector('textarea')!, 'a, saved');
+    await press('s');
+    await vi.waitFor(() => expect(backend.disk.get('/d/a.txt')!.content).toBe('a, saved'));
+    expect(row('/d/a.txt').dataset.tlDirty).toBe('false');
+    await press('S', { shiftKey: true });
+    await settle();
+    expect(backend.disk.get('/d/copy.txt')!.content).toBe('a, saved');
+    expect(rows().map((el) => el.dataset.tlTab)).toEqual(['/d/copy.txt']);
+  });
+
+  it('says "Restoring session…" while drafts are back and the saved tabs are still opening', async () => {
+    localStorage.setItem('tl.session.open', '["untitled:1"]');
+    localStorage.setItem('tl.draft.untitled:1', 'draft text');
+    let answer: (tabs: unknown) => void = () => {};
+    installFakeBackend({}, { load_session: () => new Promise((resolve) => (answer = resolve)) });
+    await render();
+    await settle();
+    expect(rows().map((el) => el.dataset.tlTab)).toEqual(['untitled:1']);
+    expect(container.querySelector('[data-tl-restoring]')?.textContent).toBe('Restoring session…');
+    await act(async () => answer([]));
+    await settle();
+    expect(container.querySelector('[data-tl-restoring]')).toBeNull();
+    expect(row('untitled:1').dataset.tlActive).toBe('true');
+    expect(layer('untitled:1').querySelector('textarea')!.value).toBe('draft text');
   });
 });

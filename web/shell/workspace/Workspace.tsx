@@ -1,7 +1,9 @@
 // The window's working area: the sidebar with the open documents, the content
 // plane with one layer per document, and the workspace's dialogs.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { baseName } from '../bridge';
+import { baseName, guardWindowClose, listenCloseRequested } from '../bridge';
+import { installDraftFlush } from '../saving/drafts';
+import type { ToastKind } from '../toasts';
 import { FindBarFloat } from '../find';
 import { Sidebar } from '../sidebar/Sidebar';
 import { createWorkspaceController, useWorkspaceState, type WorkspaceController } from './controller';
@@ -13,26 +15,34 @@ import { preloadPane } from './panes';
 import { useOpenRoutes } from './routes';
 
 export interface WorkspaceProps {
-  /** Shows a short info toast. */
-  notify?: (text: string) => void;
+  /** Shows a short toast (info unless said otherwise). */
+  notify?: (text: string, kind?: ToastKind) => void;
   /** A controller made by the caller (tests, or a shell that needs it elsewhere); one is made otherwise. */
   controller?: WorkspaceController;
-  /** A session restore with documents is running: the empty content plane says so instead of inviting an open. */
-  restoringSession?: boolean;
   /** Opens the settings dialog (the sidebar's settings button). */
   onOpenSettings?: () => void;
+  /** The `autoSave` setting. */
+  autoSave?: boolean;
+  /** The `restoreSession` setting. */
+  restoreSession?: boolean;
 }
 
-export function Workspace({ notify, controller: given, restoringSession = false, onOpenSettings }: WorkspaceProps) {
+export function Workspace({ notify, controller: given, onOpenSettings, autoSave = false, restoreSession = true }: WorkspaceProps) {
   const notifyRef = useRef(notify);
   useEffect(() => {
     notifyRef.current = notify;
   });
   const [own] = useState(() =>
-    given ? null : createWorkspaceController({ notify: (text) => notifyRef.current?.(text), preload: preloadPane }),
+    given ? null : createWorkspaceController({ notify: (text, kind) => notifyRef.current?.(text, kind), preload: preloadPane }),
   );
   const controller = given ?? own!;
+  // The settings are in place before the start-up restore reads them.
+  useEffect(() => controller.setSettings({ autoSave, restoreSession }), [controller, autoSave, restoreSession]);
+  useEffect(() => void controller.startup(), [controller]);
+  useEffect(() => installDraftFlush(controller.saver.drafts), [controller]);
+  useQuitGuard(controller);
   useOpenRoutes(controller);
+  const restoringSession = useWorkspaceState(controller, (s) => s.restoring);
   const find = useWorkspaceFind(controller);
   const activePath = useWorkspaceState(controller, (s) => s.activePath);
 
@@ -56,6 +66,35 @@ export function Workspace({ notify, controller: given, restoringSession = false,
   );
 }
 
+/**
+ * While the workspace is mounted, a request to close the window comes to it
+ * first, so unsaved work can hold the window open.
+ */
+function useQuitGuard(controller: WorkspaceController): void {
+  useEffect(() => {
+    let live = true;
+    let stop: (() => void) | null = null;
+    void (async () => {
+      try {
+        const unlisten = await listenCloseRequested(() => controller.onCloseRequested());
+        if (!live) {
+          unlisten();
+          return;
+        }
+        stop = unlisten;
+        await guardWindowClose(true);
+      } catch (err) {
+        console.error('[tessel] guarding the window close failed', err);
+      }
+    })();
+    return () => {
+      live = false;
+      stop?.();
+      void guardWindowClose(false);
+    };
+  }, [controller]);
+}
+
 interface ContentPlaneProps {
   controller: WorkspaceController;
   restoring: boolean;
@@ -66,6 +105,7 @@ interface ContentPlaneProps {
 function ContentPlane({ controller, restoring, findBar, providerKind }: ContentPlaneProps) {
   const openingPath = useWorkspaceState(controller, (s) => s.openingPath);
   const active = useWorkspaceState(controller, (s) => s.openDocs.find((doc) => doc.path === s.activePath) ?? null);
+  const anyOpen = useWorkspaceState(controller, (s) => s.openDocs.length > 0);
   const view = useWorkspaceState(controller, (s) => (s.activePath ? s.views[s.activePath] : undefined) ?? 'preview');
   const floatFindBar = findBar !== null && active !== null && !placesFindBarItself(active.format, view, providerKind);
   return (
@@ -78,7 +118,7 @@ function ContentPlane({ controller, restoring, findBar, providerKind }: ContentP
       </a>
       <PaneHost controller={controller} findBar={floatFindBar ? null : findBar} />
       {active === null &&
-        (restoring ? (
+        (restoring && anyOpen ? (
           <div data-tl-restoring="" role="status" className="absolute inset-0 flex items-center justify-center text-[13px] text-muted">
             Restoring session…
           </div>

@@ -1,16 +1,19 @@
 // The workspace's operations: opening documents by every route, activation,
 // closing and reopening, changes on disk, view state and the registries panes
-// hand their callbacks to. One controller per window; React reads its state
-// through `useWorkspaceState`.
+// hand their callbacks to. It is also the host the saving logic (saves,
+// drafts, autosave, the close and quit questions) and the session logic
+// (start-up restore, the stored session, setup recovery) act through. One
+// controller per window; React reads its state through `useWorkspaceState`.
 import { useSyncExternalStore } from 'react';
 import {
   baseName,
+  closeAnswered,
+  destroyWindow,
   errorMessage,
   fileFingerprint,
   grantKnownFileToken,
   isPinnedPath,
   isUnsupportedExtension,
-  isUntitled,
   listRecent,
   openFileDialog,
   openLinkedDocument,
@@ -22,15 +25,48 @@ import {
   togglePin,
   watchFiles,
   writeDocument,
-  writeDocumentBase64,
+  type Fingerprint,
   type ReadDocument,
   type RecentFile,
 } from '../bridge';
 import { logEvent, logPerf } from '../diagnostics';
 import type { SearchProvider } from '../find';
-import { draftKey, fileDraftKey, storageGet, storageRemove } from '../settings/storage';
+import {
+  answerSaveChanges,
+  closeAllPlan,
+  closePlan,
+  copyContents as copyText,
+  createSaver,
+  duplicateAsDraft as duplicateDraft,
+  DUPLICATED_AS_DRAFT,
+  htmlSaveShortcutPlan,
+  newDocument as newDraft,
+  onPrint,
+  quitCheck,
+  readFileDraft,
+  saveAllPages,
+  type CloseChoice,
+  type DraftFormat,
+  type DraftHost,
+  type PagesChoice,
+  type SaveHost,
+  type ToastKind,
+} from '../saving';
+import {
+  createSessionWriter,
+  createSetupPreparation,
+  listenSetupEvents,
+  restoreAtStartup,
+  restoreSetupRecovery,
+  type PreparationHost,
+  type RecoveredDocument,
+  type RecoveryTargetHost,
+  type RestoreHost,
+} from '../session';
+import { fileDraftKey, storageRemove } from '../settings/storage';
+import { showWindowOnce } from '../window';
 import { EditStore } from './edits';
-import type { DocxMenuApi } from './paneProps';
+import type { DocxMenuApi, DocxSerialise, ImageSerialise } from './paneProps';
 import { rememberUrl } from './recentUrls';
 import {
   CLIPBOARD_EMPTY,
@@ -39,7 +75,6 @@ import {
   isDirty,
   isLocalFile,
   isLocalPathForm,
-  isTextEdited,
   localDocumentPath,
   normalizeLiveUrl,
   OPEN_URL_INVALID,
@@ -63,6 +98,8 @@ import {
   findDoc,
   mergeViewMeta,
   popClosed,
+  replaceDoc,
+  restoreDraft as restoreDraftIn,
   setFlag,
   setView,
   upsertDoc,
@@ -77,8 +114,8 @@ export interface OpenOptions {
 }
 
 export interface ControllerOptions {
-  /** Shows a short info toast. */
-  notify?: (text: string) => void;
+  /** Shows a short toast (info unless said otherwise). */
+  notify?: (text: string, kind?: ToastKind) => void;
   /** Starts loading the pane code of a format in the background. */
   preload?: (format: DocumentFormat) => void;
   /** The application's own origin, which URL tabs must never frame. */
@@ -93,20 +130,10 @@ export type PrintFunction = () => boolean | Promise<boolean>;
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>;
 
-interface TextDraft {
-  base: string;
-  text: string;
-}
-
-function readFileDraft(path: string): TextDraft | null {
-  const text = storageGet(fileDraftKey(path));
-  if (text === null) return null;
-  try {
-    const value = JSON.parse(text) as Partial<TextDraft>;
-    return typeof value.base === 'string' && typeof value.text === 'string' ? { base: value.base, text: value.text } : null;
-  } catch {
-    return null;
-  }
+/** The settings the workspace follows. */
+export interface WorkspaceSettings {
+  autoSave: boolean;
+  restoreSession: boolean;
 }
 
 export function createWorkspaceController(options: ControllerOptions = {}) {
@@ -139,10 +166,13 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   }
 
   function update(change: (current: WorkspaceState) => WorkspaceState): void {
+    const previous = state;
     const next = change(state);
     if (next === state) return;
     state = next;
     syncWatch();
+    if (next.activePath !== previous.activePath && next.activePath !== null) saver.onActivated(next.activePath);
+    if (next.openDocs !== previous.openDocs || next.activePath !== previous.activePath) writeSession();
     for (const listener of [...listeners]) listener();
   }
 
@@ -158,6 +188,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   const setError = (text: string | null) => update((s) => (s.errorText === text ? s : { ...s, errorText: text }));
 
   const doc = (path: string | null) => findDoc(state, path);
+  const toast = (text: string, kind?: ToastKind) => notify(text, kind);
   const dirty = (record: OpenDocument) => isDirty(record, state, edits.getEditSnapshot);
   const title = (record: OpenDocument) => titleFor(record, edits.getEditSnapshot(record.path));
 
@@ -385,22 +416,45 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   // -------------------------------------------------------------------------
   // Drafts
 
-  function newDocument(format: 'txt' | 'md' | 'docx' = 'txt', content = ''): string {
-    let path = '';
-    update((s) => {
-      const result = addDraft(s, format, content);
-      path = result.path;
-      return result.state;
-    });
-    if (format !== 'docx') edits.setEdit(path, '');
-    return path;
+  const draftHost: DraftHost = {
+    addDraft(format, content) {
+      let path = '';
+      update((s) => {
+        const result = addDraft(s, format, content);
+        path = result.path;
+        return result.state;
+      });
+      return path;
+    },
+    setEdit: (path, text) => edits.setEdit(path, text),
+    toast,
+  };
+
+  /** A new untitled draft (Ctrl+N, the plus menu, the empty state), active at once. */
+  function newDocument(format: DraftFormat = 'txt'): string {
+    return newDraft(draftHost, format);
   }
 
-  function duplicateAsDraft(text: string, toast = 'Duplicated as a draft'): string {
-    const path = newDocument('txt');
-    edits.setEdit(path, text);
-    notify(toast);
-    return path;
+  function duplicateAsDraft(text: string, message = DUPLICATED_AS_DRAFT): string {
+    return duplicateDraft(draftHost, text, message);
+  }
+
+  /** The live text of a document: its edit, else its clean content. */
+  function liveText(path: string): string | null {
+    const record = doc(path);
+    return record ? (edits.getEditSnapshot(path) ?? record.content) : null;
+  }
+
+  /** "Copy document contents". */
+  async function copyContents(path: string): Promise<boolean> {
+    const text = liveText(path);
+    return text === null ? false : copyText(text, toast);
+  }
+
+  /** "Duplicate as draft" of an open document's live text. */
+  function duplicateDocument(path: string): string | null {
+    const text = liveText(path);
+    return text === null ? null : duplicateAsDraft(text);
   }
 
   // -------------------------------------------------------------------------
@@ -413,18 +467,19 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   function requestClose(path: string): void {
     const record = doc(path);
     if (!record) return;
-    if (!dirty(record)) {
+    const plan = closePlan(record, dirty(record), state.activePath);
+    if (plan.close) {
       doClose(path);
       return;
     }
-    if (record.format === 'docx' && state.activePath !== path) activate(path);
-    update((s) => ({ ...s, closePrompt: path }));
+    if (plan.activateFirst) activate(path);
+    if (plan.ask === 'html-pages') update((s) => ({ ...s, pagesPrompt: { entry: path, mode: 'close' } }));
+    else update((s) => ({ ...s, closePrompt: path }));
   }
 
   function doClose(path: string): void {
     if (!doc(path)) return;
-    if (isUntitled(path)) storageRemove(draftKey(path));
-    else storageRemove(fileDraftKey(path));
+    saver.onClosed(path);
     let released: string[] = [];
     update((s) => {
       const result = closeDoc(s, path);
@@ -442,11 +497,11 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   }
 
   function closeAll(): void {
-    for (const record of [...state.openDocs]) if (!dirty(record)) doClose(record.path);
-    const first = state.openDocs[0];
-    if (!first) return;
-    activate(first.path);
-    requestClose(first.path);
+    const plan = closeAllPlan(state.openDocs, dirty);
+    for (const path of plan.closeNow) doClose(path);
+    if (plan.ask === null) return;
+    activate(plan.ask);
+    requestClose(plan.ask);
   }
 
   async function reopenLastClosed(): Promise<void> {
@@ -534,6 +589,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
       const record = await readDocument(path);
       update((s) => upsertDoc(s, { ...record, path }));
       edits.setEdit(path, undefined);
+      saver.drafts.forget(path);
     } catch {
       notify(RELOAD_FAILED);
     }
@@ -604,23 +660,10 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     else docxMenus.delete(path);
   }
 
-  /** Writes a Word document's bytes in place (a draft waits for Save As). */
-  async function saveDocxBytes(path: string, bytes: Uint8Array): Promise<boolean> {
-    if (!isLocalFile(path) || !doc(path)) return false;
-    try {
-      await writeDocumentBase64(path, bytes);
-      markSelfSaved(path);
-      const fingerprint = await fileFingerprint(path);
-      update((s) => ({
-        ...s,
-        docxDirty: setFlag(s.docxDirty, path, false),
-        fingerprints: fingerprint ? { ...s.fingerprints, [path]: fingerprint } : s.fingerprints,
-      }));
-      return true;
-    } catch (err) {
-      setError(errorMessage(err));
-      return false;
-    }
+  /** The DOCX pane's own save: writes the bytes in place; a draft goes through Save As. */
+  function saveDocxBytes(path: string, bytes: Uint8Array): Promise<boolean> {
+    if (!doc(path)) return Promise.resolve(false);
+    return saver.onDocxSave(path, bytes);
   }
 
   function registerSave(path: string, fn: SaveFunction | null): void {
@@ -628,14 +671,20 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     else saveFunctions.delete(path);
   }
 
+  /** The `onChange` of text panes: the live edit, autosave and the local draft. */
   function onTextChange(path: string, text: string): void {
-    edits.writeEditsLive(path, text);
+    saver.onTxtChange(path, doc(path)?.content ?? '', text);
+  }
+
+  function setBinaryDirty(path: string, kind: 'docx' | 'image', on: boolean): void {
+    update((s) =>
+      kind === 'docx' ? { ...s, docxDirty: setFlag(s.docxDirty, path, on) } : { ...s, imageDirty: setFlag(s.imageDirty, path, on) },
+    );
   }
 
   function markBinaryDirty(path: string, kind: 'docx' | 'image'): void {
-    update((s) =>
-      kind === 'docx' ? { ...s, docxDirty: setFlag(s.docxDirty, path, true) } : { ...s, imageDirty: setFlag(s.imageDirty, path, true) },
-    );
+    setBinaryDirty(path, kind, true);
+    saver.scheduleAutosave(path);
   }
 
   function onImportGranted(entry: string, granted: string): void {
@@ -664,11 +713,12 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
 
   function pageChange(entry: string, page: string, text: string): void {
     if (page === entry) {
-      edits.writeEditsLive(entry, text);
+      onTextChange(entry, text);
       return;
     }
     const buffer = state.htmlPages[entry]?.[page];
     if (buffer) setPage(entry, page, { ...buffer, edited: text });
+    saver.scheduleAutosave(entry);
   }
 
   function setActivePage(entry: string, page: string): void {
@@ -684,18 +734,37 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     update((s) => bumpApply(s, entry));
   }
 
-  /** Writes one page of an HTML document in place; answers whether it was written. */
+  const sameFingerprint = (a: Fingerprint, b: Fingerprint) => a.mtimeMs === b.mtimeMs && a.size === b.size;
+
+  /**
+   * Writes one page of an HTML document in place; answers whether it was
+   * written. A page whose file changed on disk since it was read is not
+   * overwritten: the conflict dialog asks about it instead.
+   */
   async function savePage(entry: string, page: string, opts: { silent?: boolean } = {}): Promise<boolean> {
-    if (page === entry) return (await onSave(entry, opts)) !== null;
+    if (page === entry) {
+      const saved = (await onSave(entry, opts)) !== null;
+      update((s) => bumpApply(s, entry));
+      return saved;
+    }
     const buffer = state.htmlPages[entry]?.[page];
     if (!buffer) return false;
+    if (buffer.edited === buffer.original) return true;
     try {
+      const onDisk = await fileFingerprint(page);
+      if (buffer.fingerprint && onDisk && !sameFingerprint(buffer.fingerprint, onDisk)) {
+        update((s) => ({ ...s, conflict: { path: page, entry } }));
+        return false;
+      }
       const encoding = await writeDocument(page, buffer.edited, buffer.encoding);
       markSelfSaved(page);
       const fingerprint = (await fileFingerprint(page)) ?? buffer.fingerprint;
       const current = state.htmlPages[entry]?.[page];
-      if (current) setPage(entry, page, { ...current, original: buffer.edited, encoding, fingerprint });
-      if (!opts.silent) notify(`Saved ${baseName(page)}`);
+      if (current) {
+        setPage(entry, page, { ...current, original: buffer.edited, encoding, ...(fingerprint ? { fingerprint } : {}) });
+        update((s) => bumpApply(s, entry));
+      }
+      if (!opts.silent) toast(`Saved ${baseName(page)}`, 'success');
       return true;
     } catch (err) {
       setError(errorMessage(err));
@@ -716,42 +785,258 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   }
 
   // -------------------------------------------------------------------------
-  // Saving (text documents in place; the full save flow builds on this)
+  // Saving
 
-  /** Writes a text document in place; answers its path when saved, null otherwise. */
-  async function onSave(path: string, opts: { silent?: boolean } = {}): Promise<string | null> {
-    const record = doc(path);
-    if (!record || !isTextEdited(record) || !isLocalFile(path)) return null;
-    const text = edits.getEditSnapshot(path) ?? record.content;
-    try {
-      const encoding = await writeDocument(path, text, record.encoding);
-      markSelfSaved(path);
-      const fingerprint = await fileFingerprint(path);
-      storageRemove(fileDraftKey(path));
+  const saveHost: SaveHost = {
+    getDocument: (path) => doc(path),
+    openDocuments: () => state.openDocs,
+    activePath: () => state.activePath,
+    isDirty: dirty,
+    titleFor: title,
+    getEdit: edits.getEditSnapshot,
+    setEdit: (path, text) => edits.setEdit(path, text),
+    writeEditsLive: edits.writeEditsLive,
+    replaceDocument: (oldPath, record) => {
+      update((s) => replaceDoc(s, oldPath, record));
+      if (record.path !== oldPath) forgetRegistrations(oldPath);
+    },
+    setFingerprint: (path, fingerprint) =>
       update((s) => {
-        const current = findDoc(s, path);
-        if (!current) return s;
-        return upsertDoc(s, { ...current, content: text, encoding, ...(fingerprint ? { fingerprint } : {}) });
-      });
-      edits.setEdit(path, text);
-      if (!opts.silent) notify(`Saved ${baseName(path)}`);
-      return path;
-    } catch (err) {
-      setError(errorMessage(err));
-      return null;
-    }
+        if (fingerprint) return { ...s, fingerprints: { ...s.fingerprints, [path]: fingerprint } };
+        if (!(path in s.fingerprints)) return s;
+        const fingerprints = { ...s.fingerprints };
+        delete fingerprints[path];
+        return { ...s, fingerprints };
+      }),
+    setBinaryDirty,
+    markSelfSaved,
+    activate,
+    refreshRecent,
+    close: doClose,
+    docxSaveFunction: (path) => (saveFunctions.get(path) as DocxSerialise | undefined) ?? null,
+    imageSaveFunction: (path) => (saveFunctions.get(path) as ImageSerialise | undefined) ?? null,
+    saveAllHtmlPages: (entry, opts) => saveAllPages(dirtyPagePaths(entry), (page) => savePage(entry, page, opts)),
+    showError: (text) => setError(text),
+    toast,
+  };
+  const saver = createSaver(saveHost);
+
+  /** A tab moved to another path: the panes register again under the new one. */
+  function forgetRegistrations(path: string): void {
+    searchProviders.delete(path);
+    saveFunctions.delete(path);
+    printFunctions.delete(path);
+    docxMenus.delete(path);
   }
 
-  async function answerClosePrompt(choice: 'save' | 'discard' | 'cancel'): Promise<void> {
+  /** Saves a document where it is (a draft goes to Save As); answers the saved path or null. */
+  function onSave(path: string, opts: { silent?: boolean } = {}): Promise<string | null> {
+    const record = doc(path);
+    return record ? saver.onSave(record, opts) : Promise.resolve(null);
+  }
+
+  function onSaveAs(path: string): Promise<string | null> {
+    const record = doc(path);
+    return record ? saver.onSaveAs(record) : Promise.resolve(null);
+  }
+
+  /** The save command of the UI (Ctrl+S, the panes' own save): HTML documents save their pages. */
+  async function saveCommand(path: string): Promise<void> {
+    const record = doc(path);
+    if (!record) return;
+    if (record.format === 'html') await onHtmlSaveShortcut(path);
+    else await saver.onSave(record);
+  }
+
+  /** Ctrl+S on an HTML document: nothing unsaved, the one unsaved page, or the pages dialog. */
+  async function onHtmlSaveShortcut(entry: string): Promise<void> {
+    const plan = htmlSaveShortcutPlan(dirtyPagePaths(entry));
+    if (plan === null) return;
+    if ('save' in plan) await savePage(entry, plan.save);
+    else update((s) => ({ ...s, pagesPrompt: { entry, mode: 'save' } }));
+  }
+
+  async function answerClosePrompt(choice: CloseChoice): Promise<void> {
     const path = state.closePrompt;
     update((s) => ({ ...s, closePrompt: null }));
-    if (path === null || choice === 'cancel') return;
-    if (choice === 'discard') {
-      doClose(path);
+    if (path === null) return;
+    await answerSaveChanges(path, choice, { getDocument: (p) => doc(p), close: doClose }, saver);
+  }
+
+  /** Carries out the answer of the HTML pages dialog. */
+  async function answerPagesPrompt(choice: PagesChoice): Promise<void> {
+    const prompt = state.pagesPrompt;
+    update((s) => ({ ...s, pagesPrompt: null }));
+    if (prompt === null || choice === 'cancel') return;
+    const { entry, mode } = prompt;
+    let done = false;
+    switch (choice) {
+      case 'save-current':
+        done = await savePage(entry, state.htmlActivePage[entry] ?? entry);
+        break;
+      case 'save-all':
+        done = await saveAllPages(dirtyPagePaths(entry), (page) => savePage(entry, page));
+        break;
+      case 'discard-all':
+        edits.setEdit(entry, undefined);
+        saver.drafts.forget(entry);
+        update((s) => {
+          const buffers = s.htmlPages[entry];
+          if (!buffers) return bumpApply(s, entry);
+          const reset = Object.fromEntries(Object.entries(buffers).map(([page, buffer]) => [page, { ...buffer, edited: buffer.original }]));
+          return bumpApply({ ...s, htmlPages: { ...s.htmlPages, [entry]: reset } }, entry);
+        });
+        done = true;
+        break;
+    }
+    if (done && mode === 'close') doClose(entry);
+  }
+
+  /** The print command (Ctrl+P). */
+  function print(path: string): Promise<void> {
+    const record = doc(path);
+    if (!record) return Promise.resolve();
+    return onPrint(record, {
+      pdfPrint: (p) => printFunctions.get(p) ?? null,
+      docxMenu: (p) => docxMenus.get(p) ?? null,
+      toast,
+    });
+  }
+
+  // -------------------------------------------------------------------------
+  // Quitting
+
+  /**
+   * The window was asked to close. Text documents never hold it (their local
+   * drafts survive); any other unsaved document brings up the quit dialog.
+   */
+  function onCloseRequested(): void {
+    void closeAnswered();
+    const check = quitCheck(state.openDocs, dirty, title);
+    if (!check.block) {
+      quitNow();
       return;
     }
-    const saved = await onSave(path);
-    if (saved !== null) doClose(saved);
+    update((s) => ({ ...s, quitPrompt: check.names }));
+  }
+
+  function answerQuit(quit: boolean): void {
+    update((s) => (s.quitPrompt === null ? s : { ...s, quitPrompt: null }));
+    if (quit) quitNow();
+  }
+
+  function quitNow(): void {
+    saver.drafts.flushAll();
+    void destroyWindow();
+  }
+
+  // -------------------------------------------------------------------------
+  // Settings, the session and setup recovery
+
+  let settings: WorkspaceSettings = { autoSave: false, restoreSession: true };
+  const sessionWriter = createSessionWriter();
+  let sessionKey = '';
+
+  function writeSession(): void {
+    if (!sessionWriter.isStartupComplete()) return;
+    const paths = state.openDocs.map((d) => d.path);
+    const key = JSON.stringify([paths, state.activePath, settings.restoreSession]);
+    if (key === sessionKey) return;
+    sessionKey = key;
+    sessionWriter.write({ paths, activePath: state.activePath, restoreSession: settings.restoreSession });
+  }
+
+  function setSettings(next: WorkspaceSettings): void {
+    const restoreChanged = next.restoreSession !== settings.restoreSession;
+    settings = { ...next };
+    saver.setAutosave(next.autoSave);
+    if (restoreChanged) writeSession();
+  }
+
+  const recoveryTarget: RecoveryTargetHost = {
+    insertRecovered(recovered: RecoveredDocument) {
+      const path = recovered.record.path;
+      update((s) => {
+        let next = ensureView(upsertDoc(s, recovered.record), recovered.record);
+        next = setView(next, path, recovered.view);
+        if (recovered.htmlPages) next = bumpApply({ ...next, htmlPages: { ...next.htmlPages, [path]: recovered.htmlPages } }, path);
+        if (recovered.dirty === 'docx') next = { ...next, docxDirty: setFlag(next.docxDirty, path, true) };
+        if (recovered.dirty === 'image') next = { ...next, imageDirty: setFlag(next.imageDirty, path, true) };
+        return next;
+      });
+      if (recovered.editedText !== undefined) edits.setEdit(path, recovered.editedText);
+      options.preload?.(recovered.record.format);
+    },
+    activePath: () => state.activePath,
+    showError: (text) => setError(text),
+  };
+
+  const preparation: PreparationHost = {
+    openDocuments: () => state.openDocs,
+    activePath: () => state.activePath,
+    isDirty: dirty,
+    getEdit: edits.getEditSnapshot,
+    viewOf: (path) => state.views[path],
+    htmlPagesOf: (entry) => state.htmlPages[entry],
+    docxSaveFunction: saveHost.docxSaveFunction,
+    imageSaveFunction: saveHost.imageSaveFunction,
+    showError: (text) => setError(text),
+    destroyWindow: async () => {
+      saver.drafts.flushAll();
+      await destroyWindow();
+    },
+  };
+
+  /** "prepare-setup": packs the unsaved work for the installer and closes. */
+  const prepareSetup = createSetupPreparation(preparation);
+
+  /** "restore-setup": unpacks the installer's snapshot, then shows the window it kept hidden. */
+  async function onRestoreSetup(): Promise<void> {
+    const path = await restoreSetupRecovery(recoveryTarget);
+    if (path !== null) activate(path);
+    await showWindowOnce();
+  }
+
+  async function loadRecent(): Promise<void> {
+    const recent = await listRecent();
+    update((s) => ({ ...s, recent }));
+  }
+
+  const restoreHost: RestoreHost = {
+    open: (path, opts) => open(path, opts),
+    loadRecent,
+    restoreDraft: (path, text) => {
+      update((s) => restoreDraftIn(s, path));
+      edits.setEdit(path, text);
+    },
+    activate,
+    restoreSetupRecovery: () => restoreSetupRecovery(recoveryTarget),
+    toast,
+    restoreSession: () => settings.restoreSession,
+    markStartupComplete: () => {
+      sessionWriter.markStartupComplete();
+    },
+    setRestoring: (on) => update((s) => (s.restoring === on ? s : { ...s, restoring: on })),
+  };
+
+  let started = false;
+  const stops: (() => void)[] = [];
+
+  /**
+   * Brings the workspace back once per controller: the session, a setup
+   * snapshot and the files the system asked for, with the setup events heard
+   * from the start.
+   */
+  async function startup(): Promise<void> {
+    if (started) return;
+    started = true;
+    try {
+      stops.push(await listenSetupEvents({ prepare: () => void prepareSetup(), restore: () => void onRestoreSetup() }));
+    } catch {
+      // Without the events the installer's restart simply finds no snapshot to take.
+    }
+    const outcome = await restoreAtStartup(restoreHost);
+    stops.push(outcome.unlisten);
   }
 
   function openUrlDialog(open = true): void {
@@ -760,7 +1045,9 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
 
   function dispose(): void {
     if (viewTimer !== null) clearTimeout(viewTimer);
+    saver.dispose();
     edits.dispose();
+    for (const stop of stops.splice(0)) stop();
     listeners.clear();
   }
 
@@ -806,7 +1093,22 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     markBinaryDirty,
     onImportGranted,
     onSave,
+    onSaveAs,
+    saveCommand,
+    onHtmlSaveShortcut,
     answerClosePrompt,
+    answerPagesPrompt,
+    print,
+    copyContents,
+    duplicateDocument,
+    liveText,
+    onCloseRequested,
+    answerQuit,
+    setSettings,
+    startup,
+    prepareSetup,
+    onRestoreSetup,
+    saver,
     openUrlDialog,
     ensurePage,
     pageChange,

@@ -1,7 +1,8 @@
 // The workspace's dialogs: the error dialog, the conflict with a change on
-// disk, the question before closing an edited tab, and the URL dialog.
+// disk, the questions before closing an edited tab or quitting, and the URL dialog.
 import { useState } from 'react';
 import { baseName } from '../bridge';
+import { HtmlPagesDialog, SaveChangesDialog, UnsavedChangesDialog } from '../saving/dialogs';
 import { useWorkspaceState, type WorkspaceController } from './controller';
 import { buttonClass, Modal } from './Modal';
 import { recentUrls } from './recentUrls';
@@ -12,11 +13,17 @@ export function WorkspaceDialogs({ controller }: { controller: WorkspaceControll
   const errorText = useWorkspaceState(controller, (s) => s.errorText);
   const conflict = useWorkspaceState(controller, (s) => s.conflict);
   const closePrompt = useWorkspaceState(controller, (s) => s.closePrompt);
+  const pagesPrompt = useWorkspaceState(controller, (s) => s.pagesPrompt);
+  const quitPrompt = useWorkspaceState(controller, (s) => s.quitPrompt);
   const urlDialogOpen = useWorkspaceState(controller, (s) => s.urlDialogOpen);
   return (
     <>
       {urlDialogOpen && <UrlDialog controller={controller} />}
-      {closePrompt !== null && <SaveChangesDialog controller={controller} path={closePrompt} />}
+      {closePrompt !== null && <CloseQuestion controller={controller} path={closePrompt} />}
+      {pagesPrompt !== null && <PagesQuestion key={pagesPrompt.entry} controller={controller} entry={pagesPrompt.entry} mode={pagesPrompt.mode} />}
+      {quitPrompt !== null && (
+        <UnsavedChangesDialog names={quitPrompt} onCancel={() => controller.answerQuit(false)} onQuit={() => controller.answerQuit(true)} />
+      )}
       {conflict !== null && (
         <Modal name="conflict" role="alertdialog" title="File changed on disk" width={460} onClose={() => controller.resolveConflict('keep')}>
           <p className="mt-2 text-[13px] leading-relaxed text-muted">{conflictMessage(conflict.path)}</p>
@@ -46,24 +53,24 @@ export function WorkspaceDialogs({ controller }: { controller: WorkspaceControll
   );
 }
 
-function SaveChangesDialog({ controller, path }: { controller: WorkspaceController; path: string }) {
+function CloseQuestion({ controller, path }: { controller: WorkspaceController; path: string }) {
   const doc = findDoc(controller.getState(), path);
   const title = doc ? controller.titleFor(doc) : baseName(path);
+  return <SaveChangesDialog title={title} onAnswer={(choice) => void controller.answerClosePrompt(choice)} />;
+}
+
+function PagesQuestion({ controller, entry, mode }: { controller: WorkspaceController; entry: string; mode: 'close' | 'save' }) {
+  const currentPage = useWorkspaceState(controller, (s) => s.htmlActivePage[entry] ?? entry);
+  // The list is taken when the dialog opens; the answer acts on the pages as they are then.
+  const [pages] = useState(() => controller.dirtyPagePaths(entry));
   return (
-    <Modal name="save-changes" role="alertdialog" title="Save changes?" width={420} onClose={() => void controller.answerClosePrompt('cancel')} initialFocus="[data-tl-save]">
-      <p className="mt-2 text-[13px] leading-relaxed text-muted">{`“${title}” has unsaved changes. Save before closing?`}</p>
-      <div className="mt-5 flex justify-end gap-2">
-        <button type="button" className={buttonClass.secondary} onClick={() => void controller.answerClosePrompt('cancel')}>
-          Cancel
-        </button>
-        <button type="button" className={buttonClass.danger} onClick={() => void controller.answerClosePrompt('discard')}>
-          Don't save
-        </button>
-        <button type="button" data-tl-save="" className={buttonClass.primary} onClick={() => void controller.answerClosePrompt('save')}>
-          Save
-        </button>
-      </div>
-    </Modal>
+    <HtmlPagesDialog
+      entry={entry}
+      mode={mode}
+      pages={pages}
+      currentPage={currentPage}
+      onAnswer={(choice) => void controller.answerPagesPrompt(choice)}
+    />
   );
 }
 

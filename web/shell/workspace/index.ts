@@ -1,7 +1,7 @@
 // The document workspace: open documents, their edits and views, the ways they
 // are opened and closed, and the host that shows each one in its pane.
 export { createWorkspaceController, useWorkspaceState, VIEW_STATE_DELAY_MS } from './controller';
-export type { ControllerOptions, OpenOptions, PrintFunction, SaveFunction, WorkspaceController } from './controller';
+export type { ControllerOptions, OpenOptions, PrintFunction, SaveFunction, WorkspaceController, WorkspaceSettings } from './controller';
 export { EditStore, LIVE_EDIT_DELAY_MS, useLiveEdit } from './edits';
 export type * from './paneProps';
 export { afterTwoFrames, PaneHost } from './PaneHost';

@@ -55,3 +55,21 @@ it('opens the clipboard with Ctrl+V only outside text fields', async () => {
   expect(press('v', {}, document.body)).toBe(true);
   await vi.waitFor(() => expect(toasts).toEqual([CLIPBOARD_EMPTY]));
 });
+
+it.each([
+  ['s', {}, 'saveCommand'],
+  ['S', { shiftKey: true }, 'onSaveAs'],
+  ['p', {}, 'print'],
+] as const)('Ctrl+%s %o runs %s on the active document', (key, init, method) => {
+  withDrafts(2);
+  const spy = vi.spyOn(ws, method).mockResolvedValue(undefined as never);
+  expect(press(key, init)).toBe(true);
+  expect(spy).toHaveBeenCalledWith('untitled:2');
+});
+
+it('Ctrl+N opens a new text draft after the others', () => {
+  withDrafts(1);
+  expect(press('n')).toBe(true);
+  expect(ws.getState().activePath).toBe('untitled:2');
+  expect(ws.edits.getEditSnapshot('untitled:2')).toBe('');
+});

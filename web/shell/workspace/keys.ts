@@ -1,4 +1,4 @@
-// The workspace's own keys: tabs, opening, closing and reloading. Ctrl stands
+// The workspace's own keys: tabs, opening, saving, printing, closing and reloading. Ctrl stands
 // for Ctrl or Command.
 import type { WorkspaceController } from './controller';
 import { dispatchPaneEvent, PANE_EVENTS } from './events';
@@ -62,8 +62,13 @@ export function handleWorkspaceKey(controller: WorkspaceController, event: Keybo
     controller.requestClose(activeDoc.path);
     return true;
   }
-  if (key === 's' && !event.shiftKey) {
-    void controller.onSave(activeDoc.path);
+  if (key === 's') {
+    if (event.shiftKey) void controller.onSaveAs(activeDoc.path);
+    else void controller.saveCommand(activeDoc.path);
+    return true;
+  }
+  if (key === 'p' && !event.shiftKey) {
+    void controller.print(activeDoc.path);
     return true;
   }
   return false;

@@ -1,27 +1,11 @@
-// The ways documents reach the workspace from outside the page: the paths that
-// waited for the UI at start-up, "open-file" and "file-changed" from the
-// backend, and panes asking for a web address in a tab.
+// Changes reaching the workspace from outside the page: "file-changed" from the
+// backend, and panes asking for a web address in a tab. Files to open (the
+// paths that waited for the UI and "open-file") arrive through the start-up
+// restore, which fixes their order.
 import { useEffect } from 'react';
-import { initialOpenPaths, listenBackend } from '../bridge';
+import { listenBackend } from '../bridge';
 import type { WorkspaceController } from './controller';
 import { OPEN_URL_TAB_EVENT } from './events';
-
-// The backend hands its waiting paths over once per page; a module-level
-// promise keeps remounts (and strict mode's double effects) from asking twice.
-// It belongs to the shell bridge it was asked of, so a new bridge asks afresh.
-let initial: { shell: unknown; paths: Promise<string[]> } | null = null;
-
-export function initialPathsOnce(): Promise<string[]> {
-  const shell = typeof window === 'undefined' ? undefined : window.tesselShell;
-  if (initial === null || initial.shell !== shell) {
-    const paths = initialOpenPaths().catch((err: unknown) => {
-      console.error('[tessel] initial open paths failed', err);
-      return [];
-    });
-    initial = { shell, paths };
-  }
-  return initial.paths;
-}
 
 /** The path an event payload names: the text itself, or its `path` member. */
 export function payloadPath(payload: unknown): string | null {
@@ -54,30 +38,14 @@ export function useOpenRoutes(controller: WorkspaceController): void {
 
     void (async () => {
       try {
-        const subscriptions = await Promise.all([
-          listenBackend<unknown>('open-file', (payload) => {
-            const path = payloadPath(payload);
-            if (path) void controller.open(path);
-          }),
-          listenBackend<unknown>('file-changed', (payload) => {
-            const path = payloadPath(payload);
-            if (path) void controller.reload(path);
-          }),
-        ]);
-        if (!live) {
-          for (const stop of subscriptions) stop();
-          return;
-        }
-        stops.push(...subscriptions);
+        const stop = await listenBackend<unknown>('file-changed', (payload) => {
+          const path = payloadPath(payload);
+          if (path) void controller.reload(path);
+        });
+        if (live) stops.push(stop);
+        else stop();
       } catch (err) {
         console.error('[tessel] listening for backend events failed', err);
-      }
-      if (!live) return;
-      const paths = await initialPathsOnce();
-      for (const [index, path] of paths.entries()) {
-        if (!live) return;
-        // Each path gets its own turn; the library list is reloaded once, after the last.
-        await controller.open(path, { deferLibraryRefresh: index < paths.length - 1 });
       }
     })();
 

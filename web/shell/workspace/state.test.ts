@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { activate, addDraft, closeDoc, emptyState, ensureView, popClosed, upsertDoc } from './state';
+import { activate, addDraft, closeDoc, emptyState, ensureView, popClosed, replaceDoc, restoreDraft, upsertDoc } from './state';
 import type { DocumentInput, WorkspaceState } from './types';
 
 function file(path: string, extra: Partial<DocumentInput> = {}): DocumentInput {
@@ -24,6 +24,32 @@ describe('tab records', () => {
     expect(state.fingerprints['/a.md']).toEqual({ mtimeMs: 5, size: 3 });
     state = upsertDoc(state, file('/c.md'));
     expect(state.openDocs.map((doc) => doc.tabKey)).toEqual(['tab:1', 'tab:2', 'tab:3']);
+  });
+
+  it('moves a tab saved under a new path with its key, view, place in the activation order and active mark', () => {
+    let state = withOpen('/a.md', '/b.md');
+    state = { ...state, views: { ...state.views, '/a.md': 'source' } };
+    state = activate(state, '/a.md');
+    const key = state.openDocs[0]!.tabKey;
+    state = replaceDoc(state, '/a.md', file('/c.md', { fingerprint: { mtimeMs: 1, size: 2 } }));
+    expect(state.openDocs.map((doc) => [doc.path, doc.tabKey])).toEqual([
+      ['/c.md', key],
+      ['/b.md', 'tab:2'],
+    ]);
+    expect(state.activePath).toBe('/c.md');
+    expect(state.activationOrder).toEqual(['/b.md', '/c.md']);
+    expect(state.views).toEqual({ '/c.md': 'source', '/b.md': 'preview' });
+    expect(state.fingerprints['/c.md']).toEqual({ mtimeMs: 1, size: 2 });
+  });
+
+  it('brings back drafts under their own numbers and keeps new ones above them', () => {
+    let state = restoreDraft(restoreDraft(emptyState(), 'untitled:5'), 'untitled:2');
+    expect(state.openDocs.map((doc) => [doc.path, doc.displayName, doc.format])).toEqual([
+      ['untitled:5', 'Untitled 5', 'txt'],
+      ['untitled:2', 'Untitled 2', 'txt'],
+    ]);
+    state = addDraft(state, 'txt').state;
+    expect(state.openDocs.at(-1)!.path).toBe('untitled:6');
   });
 
   it('lets a sibling image take over the tab it replaces', () => {

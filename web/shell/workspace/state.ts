@@ -25,6 +25,9 @@ export function emptyState(): WorkspaceState {
     errorText: null,
     conflict: null,
     closePrompt: null,
+    pagesPrompt: null,
+    quitPrompt: null,
+    restoring: false,
     pinned: new Set(),
     recent: [],
     urlDialogOpen: false,
@@ -115,6 +118,18 @@ export function addDraft(state: WorkspaceState, format: 'txt' | 'md' | 'docx', c
   return { state: activate(next, path), path };
 }
 
+/**
+ * A draft of an earlier run, back as a text draft under its own number; the
+ * counter moves past it so no new draft reuses the number.
+ */
+export function restoreDraft(state: WorkspaceState, path: string): WorkspaceState {
+  const n = Number(/^untitled:(\d+)$/.exec(path)?.[1] ?? NaN);
+  if (!Number.isFinite(n)) return state;
+  let next = upsertDoc(state, { path, displayName: `Untitled ${n}`, format: 'txt', content: '' });
+  next = ensureView(next, { path, format: 'txt' });
+  return next.untitledCounter > n ? next : { ...next, untitledCounter: n + 1 };
+}
+
 export interface CloseResult {
   state: WorkspaceState;
   /** Grants the backend can release now. */
@@ -152,11 +167,51 @@ export function closeDoc(state: WorkspaceState, path: string): CloseResult {
     mdxGrants: without(state.mdxGrants, path),
     conflict: state.conflict?.path === path || state.conflict?.entry === path ? null : state.conflict,
     closePrompt: state.closePrompt === path ? null : state.closePrompt,
+    pagesPrompt: state.pagesPrompt?.entry === path ? null : state.pagesPrompt,
   };
   if (state.activePath === path) {
     result = next === null ? { ...result, activePath: null } : activate(result, next);
   }
   return { state: result, released };
+}
+
+function moveKey<T>(record: Readonly<Record<string, T>>, from: string, to: string): Record<string, T> {
+  if (!(from in record)) return record as Record<string, T>;
+  const next = { ...record, [to]: record[from]! };
+  delete next[from];
+  return next;
+}
+
+/**
+ * Puts `input` in the tab of `oldPath`, keeping its tab key. When the path
+ * changes, the tab's view, view metadata, pages and place in the activation
+ * order move with it, and it stays active if it was.
+ */
+export function replaceDoc(state: WorkspaceState, oldPath: string, input: DocumentInput): WorkspaceState {
+  const index = state.openDocs.findIndex((doc) => doc.path === oldPath);
+  if (index < 0) return upsertDoc(state, input);
+  const to = input.path;
+  const doc: OpenDocument = { ...input, tabKey: state.openDocs[index]!.tabKey };
+  // A record already open under the new path gives way to the moving tab.
+  const openDocs = state.openDocs.filter((d, i) => i === index || d.path !== to).map((d) => (d.path === oldPath ? doc : d));
+  let next: WorkspaceState = {
+    ...state,
+    openDocs,
+    fingerprints: doc.fingerprint ? { ...state.fingerprints, [to]: doc.fingerprint } : state.fingerprints,
+  };
+  if (to === oldPath) return next;
+  next = {
+    ...next,
+    views: moveKey(next.views, oldPath, to),
+    viewMeta: moveKey(next.viewMeta, oldPath, to),
+    htmlPages: moveKey(next.htmlPages, oldPath, to),
+    htmlActivePage: moveKey(next.htmlActivePage, oldPath, to),
+    htmlApply: moveKey(next.htmlApply, oldPath, to),
+    mdxGrants: moveKey(next.mdxGrants, oldPath, to),
+    activationOrder: next.activationOrder.filter((p) => p !== to).map((p) => (p === oldPath ? to : p)),
+    activePath: next.activePath === oldPath ? to : next.activePath,
+  };
+  return next;
 }
 
 /** Takes the newest closed tab off the stack. */

@@ -62,6 +62,12 @@ export interface WorkspaceState {
   conflict: Conflict | null;
   /** The document the "Save changes?" dialog asks about. */
   closePrompt: string | null;
+  /** The HTML entry the pages dialog asks about, and whether it closes the tab afterwards. */
+  pagesPrompt: { entry: string; mode: 'close' | 'save' } | null;
+  /** The names listed by the "Unsaved changes" dialog while a quit waits for an answer. */
+  quitPrompt: readonly string[] | null;
+  /** A session restore is running. */
+  restoring: boolean;
   pinned: ReadonlySet<string>;
   recent: readonly RecentFile[];
   urlDialogOpen: boolean;

@@ -1,0 +1,91 @@
+import { createElement } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { click, render, type Rendered } from '../testRender';
+import { textStats } from './stats';
+import { showsSave, StatusBar, type StatusBarProps } from './StatusBar';
+
+let view: Rendered | null = null;
+afterEach(async () => {
+  await view?.unmount();
+  view = null;
+});
+
+const words = (n: number) => Array.from({ length: n }, (_, i) => `w${i}`).join(' ');
+
+it.each([
+  ['', { words: 0, chars: 0, minutes: 0 }],
+  ['   \n\t ', { words: 0, chars: 6, minutes: 0 }],
+  ['one', { words: 1, chars: 3, minutes: 1 }],
+  ['  two\nwords  ', { words: 2, chars: 13, minutes: 1 }],
+  [words(460), { words: 460, chars: words(460).length, minutes: 2 }],
+  [words(345), { words: 345, chars: words(345).length, minutes: 2 }],
+  [words(344), { words: 344, chars: words(344).length, minutes: 1 }],
+])('stats of %j', (text, expected) => {
+  expect(textStats(text)).toEqual(expected);
+});
+
+it.each([
+  ['md', {}, true],
+  ['txt', {}, true],
+  ['pdf', {}, false],
+  ['web', {}, false],
+  ['docx', {}, false],
+  ['docx', { docxMenuReady: true }, true],
+  ['image', {}, false],
+  ['image', { imageDirty: true }, true],
+] as const)('save controls for %s %j: %s', (format, opts, expected) => {
+  expect(showsSave(format, opts)).toBe(expected);
+});
+
+describe('status bar', () => {
+  const props = (over: Partial<StatusBarProps> = {}): StatusBarProps => ({
+    format: 'md',
+    text: '',
+    dirty: false,
+    canSave: true,
+    autoSave: false,
+    onToggleAutoSave: vi.fn(),
+    onSave: vi.fn(),
+    onCopy: vi.fn(),
+    onPaint: vi.fn(),
+    onClose: vi.fn(),
+    locale: 'en-US',
+    ...over,
+  });
+  const part = (name: string) => view!.container.querySelector<HTMLElement>(`[data-tl-status="${name}"]`);
+
+  it('counts the words of a Markdown document in the locale format', async () => {
+    view = await render(createElement(StatusBar, props({ text: words(460) })));
+    expect(part('counts')!.textContent).toBe(`460 words${words(460).length.toLocaleString('en-US')} chars~2 min read`);
+    await view.rerender(createElement(StatusBar, props({ text: '' , format: 'txt'})));
+    expect(part('counts')!.textContent).toBe('0 words0 chars~0 min read');
+    await view.rerender(createElement(StatusBar, props({ text: words(1200) })));
+    expect(part('counts')!.textContent).toContain('1,200 words');
+  });
+
+  it('shows unsaved, the autosave switch and save, and runs each control', async () => {
+    const p = props({ dirty: true, autoSave: true });
+    view = await render(createElement(StatusBar, p));
+    expect(part('unsaved')!.textContent).toBe('unsaved');
+    const toggle = part('autosave')!.querySelector('[role="switch"]')!;
+    expect([toggle.getAttribute('aria-label'), toggle.getAttribute('title'), toggle.getAttribute('aria-checked')]).toEqual([
+      'Autosave is on. Turn off.',
+      'Turn autosave off',
+      'true',
+    ]);
+    await click(toggle);
+    await click(part('save'));
+    await click(part('copy'));
+    await click(part('close'));
+    expect([p.onToggleAutoSave, p.onSave, p.onCopy, p.onClose].map((fn) => (fn as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([1, 1, 1, 1]);
+  });
+
+  it('shows no counts, copy or save for a PDF, and paint only for images', async () => {
+    view = await render(createElement(StatusBar, props({ format: 'pdf', canSave: false, text: 'ignored' })));
+    expect(part('counts')!.textContent).toBe('');
+    expect([part('copy'), part('save'), part('autosave'), part('paint')]).toEqual([null, null, null, null]);
+    expect(part('close')!.getAttribute('title')).toBe('Close this document');
+    await view.rerender(createElement(StatusBar, props({ format: 'image', canSave: false })));
+    expect(part('paint')).not.toBeNull();
+  });
+});

@@ -1,0 +1,84 @@
+// The pieces tab rows and rail badges share: a tab's live title and
+// dirtiness, its pointer behaviour, and the corner joining it to the page.
+import { useMemo, type MouseEvent, type PointerEvent } from 'react';
+import { useWorkspaceState, type WorkspaceController } from '../workspace/controller';
+import { useLiveEdit } from '../workspace/edits';
+import { isDirty, titleFor } from '../workspace/rules';
+import type { OpenDocument } from '../workspace/types';
+import type { TabDrag } from './drag';
+
+export type OpenTabMenu = (doc: OpenDocument, title: string, x: number, y: number) => void;
+
+/** The live title and dirtiness of one tab. */
+export function useTab(controller: WorkspaceController, doc: OpenDocument): { title: string; dirty: boolean } {
+  const edit = useLiveEdit(controller.edits, doc.path);
+  const binaryDirty = useWorkspaceState(controller, (s) => s.docxDirty.has(doc.path) || s.imageDirty.has(doc.path));
+  const pages = useWorkspaceState(controller, (s) => s.htmlPages[doc.path]);
+  const dirty = useMemo(
+    () =>
+      isDirty(
+        doc,
+        {
+          docxDirty: binaryDirty ? new Set([doc.path]) : new Set(),
+          imageDirty: binaryDirty ? new Set([doc.path]) : new Set(),
+          htmlPages: pages ? { [doc.path]: pages } : {},
+        },
+        () => edit,
+      ),
+    [doc, binaryDirty, pages, edit],
+  );
+  return { title: titleFor(doc, edit), dirty };
+}
+
+/** Pointer handlers shared by rows and rail badges: click activates, middle click closes, right click opens the menu, a drag reorders. */
+export function tabPointer(controller: WorkspaceController, doc: OpenDocument, title: string, onTabMenu?: OpenTabMenu, drag?: TabDrag) {
+  return {
+    onClick: () => controller.activate(doc.path),
+    onPointerDown: (event: PointerEvent<HTMLElement>) => drag?.onPointerDown?.(doc.path, event),
+    onMouseDown: (event: MouseEvent) => {
+      // A middle click would otherwise start the webview's auto-scroll.
+      if (event.button === 1) event.preventDefault();
+    },
+    onAuxClick: (event: MouseEvent) => {
+      if (event.button !== 1) return;
+      event.preventDefault();
+      controller.requestClose(doc.path);
+    },
+    onContextMenu: (event: MouseEvent) => {
+      event.preventDefault();
+      event.stopPropagation();
+      onTabMenu?.(doc, title, event.clientX, event.clientY);
+    },
+  };
+}
+
+/** The drag look of a tab: dimmed while dragged, an accent line on the side a drop would land. */
+export function DropMarks({ drag, path }: { drag?: TabDrag; path: string }) {
+  if (drag?.target?.path !== path) return null;
+  return (
+    <span
+      aria-hidden="true"
+      data-tl-drop={drag.target.position}
+      className={`pointer-events-none absolute right-1 left-1 z-10 h-0.5 rounded-full bg-copper ${
+        drag.target.position === 'before' ? '-top-px' : '-bottom-px'
+      }`}
+    />
+  );
+}
+
+/** Fills the corner between the active row and the reading surface with a concave curve. */
+export function ConcaveCorner({ edge, size }: { edge: 'top' | 'bottom'; size: number }) {
+  const at = edge === 'top' ? '0 0' : '0 100%';
+  return (
+    <span
+      aria-hidden="true"
+      className="pointer-events-none absolute right-0"
+      style={{
+        [edge === 'top' ? 'top' : 'bottom']: -size,
+        width: size,
+        height: size,
+        background: `radial-gradient(circle at ${at}, transparent ${size - 0.5}px, var(--reader-surface) ${size}px)`,
+      }}
+    />
+  );
+}
