@@ -34,7 +34,7 @@ export function App() {
 
   return (
     <div className="relative h-full w-full overflow-hidden bg-ink text-paper">
-      <Workspace notify={toast} onOpenSettings={openSettings} autoSave={settings.autoSave} restoreSession={settings.restoreSession} />
+      <Workspace notify={toast} onOpenSettings={openSettings} autoSave={settings.autoSave} restoreSession={settings.restoreSession} onToggleAutoSave={() => update({ autoSave: !settings.autoSave })} />
       {zoomOverlay}
       <Toasts />
       <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} />

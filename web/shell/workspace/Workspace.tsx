@@ -5,7 +5,8 @@ import { baseName, guardWindowClose, listenCloseRequested } from '../bridge';
 import { installDraftFlush } from '../saving/drafts';
 import type { ToastKind } from '../toasts';
 import { FindBarFloat } from '../find';
-import { Sidebar } from '../sidebar/Sidebar';
+import { ContentContextMenu, DocumentStatusBar, EmptyState, TitleBar, ViewSwitch } from '../chrome';
+import { AppearancePanel, Sidebar } from '../sidebar';
 import { createWorkspaceController, useWorkspaceState, type WorkspaceController } from './controller';
 import { WorkspaceDialogs } from './dialogs';
 import { useWorkspaceFind } from './find';
@@ -13,6 +14,7 @@ import { handleWorkspaceKey } from './keys';
 import { PaneHost, placesFindBarItself } from './PaneHost';
 import { preloadPane } from './panes';
 import { useOpenRoutes } from './routes';
+import { useActiveTitles } from './titles';
 
 export interface WorkspaceProps {
   /** Shows a short toast (info unless said otherwise). */
@@ -21,13 +23,14 @@ export interface WorkspaceProps {
   controller?: WorkspaceController;
   /** Opens the settings dialog (the sidebar's settings button). */
   onOpenSettings?: () => void;
-  /** The `autoSave` setting. */
+  /** The `autoSave` setting, and how the status bar's switch flips it. */
   autoSave?: boolean;
+  onToggleAutoSave?: () => void;
   /** The `restoreSession` setting. */
   restoreSession?: boolean;
 }
 
-export function Workspace({ notify, controller: given, onOpenSettings, autoSave = false, restoreSession = true }: WorkspaceProps) {
+export function Workspace({ notify, controller: given, onOpenSettings, autoSave = false, onToggleAutoSave, restoreSession = true }: WorkspaceProps) {
   const notifyRef = useRef(notify);
   useEffect(() => {
     notifyRef.current = notify;
@@ -56,10 +59,40 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
     return () => window.removeEventListener('keydown', onKey);
   }, [controller, handleFindKey]);
 
+  const [rail, setRail] = useState(false);
+  const titles = useActiveTitles(controller);
+  const active = useWorkspaceState(controller, (s) => s.openDocs.find((doc) => doc.path === s.activePath) ?? null);
+  const view = useWorkspaceState(controller, (s) => (s.activePath ? s.views[s.activePath] : undefined) ?? 'preview');
+  const planeRef = useRef<HTMLDivElement | null>(null);
+  const openSettings = onOpenSettings ?? (() => {});
+
   return (
     <div data-tl-workspace="" className="relative flex h-full min-h-0 w-full bg-ink text-paper">
-      <Sidebar controller={controller} onOpenSettings={onOpenSettings} />
-      <ContentPlane controller={controller} restoring={restoringSession} findBar={find.findBar} providerKind={activePath ? find.getProvider(activePath)?.kind : undefined} />
+      <Sidebar
+        controller={controller}
+        onOpenSettings={onOpenSettings}
+        onCollapsedChange={setRail}
+        onSearchAll={() => find.openFindAll()}
+        appearance={<AppearancePanel onMoreSettings={openSettings} />}
+      />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <TitleBar
+          title={titles?.window ?? null}
+          railMode={rail}
+          viewSwitch={active ? <ViewSwitch format={active.format} view={view} onChange={(next) => controller.onChangeView(next)} /> : null}
+        />
+        <div ref={planeRef} className="relative flex min-h-0 flex-1">
+          <ContentPlane controller={controller} restoring={restoringSession} findBar={find.findBar} providerKind={activePath ? find.getProvider(activePath)?.kind : undefined} />
+        </div>
+        <DocumentStatusBar
+          controller={controller}
+          autoSave={autoSave}
+          onToggleAutoSave={onToggleAutoSave ?? (() => {})}
+          onSave={(path) => void controller.saveCommand(path)}
+          onCopy={(path) => void controller.copyContents(path)}
+        />
+      </div>
+      <ContentContextMenu plane={() => planeRef.current} onCopyContents={active ? () => void controller.copyContents(active.path) : null} />
       <WorkspaceDialogs controller={controller} />
       <DropOverlay />
     </div>
@@ -145,45 +178,6 @@ function OpeningStrip({ path }: { path: string }) {
         <span className="truncate">Opening {baseName(path) || path}…</span>
       </div>
       <div aria-hidden="true" className="h-0.5 w-full animate-pulse bg-copper/60" />
-    </div>
-  );
-}
-
-const cardBase = 'tl-focus tl-press flex flex-col items-start gap-1 rounded-lg border px-4 py-3 text-left hover:border-copper';
-const card = `${cardBase} border-line bg-panel`;
-const primaryCard = `${cardBase} border-copper/70 bg-copper/10`;
-
-function EmptyState({ controller }: { controller: WorkspaceController }) {
-  return (
-    <div data-tl-empty-state="" className="absolute inset-0 flex items-center justify-center overflow-auto p-8">
-      <div className="w-full max-w-md text-center">
-        <h2 className="text-[20px] font-semibold text-paper">Open a document to read.</h2>
-        <p className="mt-2 text-[13px] text-muted">Local files stay local. Pick a document, start a draft, or open a URL preview.</p>
-        <div className="mt-6 grid grid-cols-2 gap-2.5">
-          <button type="button" className={primaryCard} title="Open a file (Ctrl+O)" onClick={() => void controller.onOpenDialog()}>
-            <span className="text-[13px] font-medium text-paper">Open file…</span>
-            <span className="text-[11px] text-muted">Ctrl+O</span>
-          </button>
-          <button type="button" className={card} title="New text draft (Ctrl+N)" onClick={() => controller.newDocument('txt')}>
-            <span className="text-[13px] font-medium text-paper">New text</span>
-            <span className="text-[11px] text-muted">Ctrl+N</span>
-          </button>
-          <button type="button" className={card} title="Open a URL preview" onClick={() => controller.openUrlDialog()}>
-            <span className="text-[13px] font-medium text-paper">Open URL…</span>
-            <span className="text-[11px] text-muted">localhost</span>
-          </button>
-          <button
-            type="button"
-            className={card}
-            title="Open files, an image, or text from the clipboard (Ctrl+Shift+V)"
-            onClick={() => void controller.openFromClipboard()}
-          >
-            <span className="text-[13px] font-medium text-paper">From clipboard</span>
-            <span className="text-[11px] text-muted">Ctrl+Shift+V</span>
-          </button>
-        </div>
-        <p className="mt-5 text-[12px] text-muted">…or drag them onto the window</p>
-      </div>
     </div>
   );
 }

@@ -1,0 +1,47 @@
+// The window chrome in the real app: the page-drawn window buttons and the sidebar's rail.
+import assert from 'node:assert/strict';
+import { realpathSync } from 'node:fs';
+import { after, describe, test } from 'node:test';
+import { By, until } from 'selenium-webdriver';
+import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+
+after(() => stopDisplay());
+
+describe('window chrome', () => {
+  test('the sidebar collapses to the rail and back, remembered across a restart; the window buttons are drawn by the page', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const notes = realpathSync(writeFixture(home.root, 'notes.md', '# Notes\n'));
+
+    const app = await launch({ home, args: [notes] });
+    try {
+      await app.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="expanded"]')), 20000);
+      for (const name of ['minimize', 'maximize', 'close']) {
+        const button = await app.driver.findElement(By.css(`[data-tl-window-button="${name}"]`));
+        assert.equal(await button.isDisplayed(), true, name);
+      }
+      assert.equal(await app.driver.findElement(By.css('[data-tl-window-button="maximize"]')).getAttribute('aria-label'), 'Maximize');
+      const title = () => app.driver.executeScript('return document.querySelector("[data-tl-window-title]")?.textContent ?? ""');
+      assert.ok(await waitFor(async () => /notes/.test(await title()), 10000), `window title: ${await title()}`);
+
+      await (await app.driver.findElement(By.css('button[aria-label="Collapse sidebar"]'))).click();
+      await app.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="rail"]')), 5000);
+      assert.equal(await app.driver.executeScript('return localStorage.getItem("tl.sidebar.pinned")'), '0');
+      // A screenshot taken at once may still show the frame before the change.
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await screenshot(app.driver, 'chrome-rail');
+    } finally {
+      await app.quit();
+    }
+
+    const again = await launch({ home, args: [notes] });
+    try {
+      await again.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="rail"]')), 20000);
+      await (await again.driver.findElement(By.css('button[aria-label="Show sidebar"]'))).click();
+      await again.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="expanded"]')), 5000);
+      assert.ok(await waitFor(async () => (await again.driver.executeScript('return localStorage.getItem("tl.sidebar.pinned")')) === '1', 5000));
+    } finally {
+      await again.quit();
+    }
+  });
+});
