@@ -68,7 +68,7 @@ export {
   withTimeout,
 } from './print';
 export type { PageImage, PdfDocument, PdfLoader, PdfPage, PrintHooks } from './print';
-export { createSaver, savedMessage } from './saver';
+export { createSaver, savedMessage, switchedToUtf8Message } from './saver';
 export type { SaveOptions, Saver, SaverOptions } from './saver';
 export { createSingleFlight } from './singleFlight';
 export type { SingleFlight } from './singleFlight';

@@ -47,9 +47,14 @@ afterEach(() => {
 
 describe('save in place', () => {
   it.each([
-    ['the encoding is kept', 'windows-1252', 'windows-1252'],
-    ['the backend switched to UTF-8', 'UTF-8', 'UTF-8'],
-  ])('a Windows-1252 file is written back in it; %s', async (_case, answered, recorded) => {
+    ['the encoding is kept', 'windows-1252', 'windows-1252', []],
+    [
+      'the backend switched to UTF-8',
+      'UTF-8',
+      'UTF-8',
+      [{ text: 'a.txt now holds characters windows-1252 can’t represent, so it was saved as UTF-8.', kind: 'info' }],
+    ],
+  ])('a Windows-1252 file is written back in it; %s', async (_case, answered, recorded, told) => {
     setup([doc('/d/a.txt', { content: 'old', encoding: 'windows-1252' })]);
     writtenEncoding = () => answered;
     host.edits.set('/d/a.txt', 'new text');
@@ -62,7 +67,7 @@ describe('save in place', () => {
     expect(host.isDirty(host.docs[0]!)).toBe(false);
     expect(host.selfSaved).toEqual(['/d/a.txt']);
     expect(localStorage.getItem('tl.filedraft./d/a.txt')).toBeNull();
-    expect(host.toasts).toEqual([{ text: 'Saved a.txt', kind: 'success' }]);
+    expect(host.toasts).toEqual([{ text: 'Saved a.txt', kind: 'success' }, ...told]);
   });
 
   it('two quick saves of one document write once', async () => {

@@ -37,6 +37,9 @@ export interface SaverOptions {
 export type Saver = ReturnType<typeof createSaver>;
 
 export const savedMessage = (path: string): string => `Saved ${baseName(path)}`;
+/** Told when the backend had to write UTF-8 because the text no longer fits the file's encoding. */
+export const switchedToUtf8Message = (path: string, from: string): string =>
+  `${baseName(path)} now holds characters ${from} can’t represent, so it was saved as UTF-8.`;
 
 type Bytes = Uint8Array | ArrayBuffer;
 
@@ -122,6 +125,8 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
       host.setEdit(path, text);
       logPerf('save:text', started, `${doc.format}:${doc.displayName}`);
       if (!opts.silent) host.toast(savedMessage(path), 'success');
+      // Even an autosave says so: the file's bytes changed form, which other programs may notice.
+      if (doc.encoding && encoding !== doc.encoding && encoding === 'UTF-8') host.toast(switchedToUtf8Message(path, doc.encoding), 'info');
       return path;
     } catch (err) {
       return failed(err, started);
