@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { realpathSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
 
 after(() => stopDisplay());
@@ -42,6 +42,38 @@ describe('window chrome', () => {
       assert.ok(await waitFor(async () => (await again.driver.executeScript('return localStorage.getItem("tl.sidebar.pinned")')) === '1', 5000));
     } finally {
       await again.quit();
+    }
+  });
+
+  test('the command palette runs commands: a new draft, the shortcuts help, the settings', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const app = await launch({ home });
+    const palette = async (query) => {
+      await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('p').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+      const input = await app.driver.wait(until.elementLocated(By.css('[data-tl-palette-input]')), 5000);
+      await input.sendKeys(query);
+      await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-tl-palette-item]'))).length > 0, 5000);
+      await app.driver.actions().sendKeys(Key.ENTER).perform();
+      await waitFor(async () => (await app.driver.findElements(By.css('[data-tl-palette]'))).length === 0, 5000);
+    };
+    try {
+      await app.driver.wait(until.elementLocated(By.css('[data-tl-workspace]')), 20000);
+
+      await palette('New text document');
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[data-tl-tab^="untitled:"]'))).length === 1, 5000), 'no draft tab');
+
+      await palette('Keyboard shortcuts');
+      const help = await app.driver.wait(until.elementLocated(By.xpath('//*[@role="dialog"][.//*[contains(., "Command palette")]]')), 5000);
+      assert.match(await help.getText(), /Ctrl\+Shift\+P|Ctrl\s*Shift\s*P/);
+      await screenshot(app.driver, 'chrome-shortcuts-help');
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 5000);
+
+      await palette('Settings');
+      await app.driver.wait(until.elementLocated(By.css('[data-tl-settings]')), 5000);
+    } finally {
+      await app.quit();
     }
   });
 });

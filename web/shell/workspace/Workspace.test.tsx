@@ -1,3 +1,4 @@
+import { SettingsProvider } from '../settings';
 import { act, createElement, StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -60,7 +61,7 @@ async function render() {
   container = document.createElement('div');
   document.body.appendChild(container);
   root = createRoot(container);
-  await act(async () => root!.render(createElement(StrictMode, null, createElement(Workspace, { controller: ws }))));
+  await act(async () => root!.render(createElement(StrictMode, null, createElement(SettingsProvider, null, createElement(Workspace, { controller: ws })))));
 }
 
 /** Lets promises, the two-frame first paint and lazy panes settle. */

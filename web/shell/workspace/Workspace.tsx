@@ -1,16 +1,18 @@
 // The window's working area: the sidebar with the open documents, the content
 // plane with one layer per document, and the workspace's dialogs.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { baseName, guardWindowClose, listenCloseRequested } from '../bridge';
 import { installDraftFlush } from '../saving/drafts';
 import type { ToastKind } from '../toasts';
 import { FindBarFloat } from '../find';
-import { ContentContextMenu, DocumentStatusBar, EmptyState, TitleBar, ViewSwitch } from '../chrome';
+import { ContentContextMenu, DocumentStatusBar, EmptyState, TitleBar, useDistractionFree, ViewSwitch } from '../chrome';
 import { AppearancePanel, Sidebar } from '../sidebar';
 import { createWorkspaceController, useWorkspaceState, type WorkspaceController } from './controller';
+import { CommandPalette, DocumentMenus, isMacPlatform, paletteItems, ShortcutsHelp, useGlobalShortcuts } from '../commands';
+import { useSettings } from '../settings';
+import { createCommandHost, useCommandContext, type ShellActions } from './commandHost';
 import { WorkspaceDialogs } from './dialogs';
 import { useWorkspaceFind } from './find';
-import { handleWorkspaceKey } from './keys';
 import { PaneHost, placesFindBarItself } from './PaneHost';
 import { preloadPane } from './panes';
 import { useOpenRoutes } from './routes';
@@ -49,15 +51,26 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
   const find = useWorkspaceFind(controller);
   const activePath = useWorkspaceState(controller, (s) => s.activePath);
 
-  const handleFindKey = find.handleKey;
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || handleFindKey(event)) return;
-      if (handleWorkspaceKey(controller, event)) event.preventDefault();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [controller, handleFindKey]);
+  // Menus, palette and keys all run the same commands against this workspace.
+  const { settings, update } = useSettings();
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  // Escape leaves distraction-free mode only when no dialog or palette has a use for it.
+  const distractionFree = useDistractionFree({ canLeaveWithEscape: () => !paletteOpen && !helpOpen && document.querySelector('[role="dialog"], [role="alertdialog"]') === null });
+  const findRef = useRef(find);
+  findRef.current = find;
+  const shellRef = useRef<ShellActions>(null!);
+  shellRef.current = {
+    openSettings: () => onOpenSettings?.(),
+    togglePalette: () => setPaletteOpen((open) => !open),
+    openShortcutsHelp: () => setHelpOpen(true),
+    toggleDistractionFree: distractionFree.toggle,
+    updateSettings: update,
+  };
+  const host = useMemo(() => createCommandHost(controller, () => findRef.current, () => shellRef.current), [controller]);
+  const commandContext = useCommandContext(controller, settings, find);
+  useGlobalShortcuts(host, commandContext);
+  const mac = isMacPlatform();
 
   const [rail, setRail] = useState(false);
   const titles = useActiveTitles(controller);
@@ -68,32 +81,41 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
 
   return (
     <div data-tl-workspace="" className="relative flex h-full min-h-0 w-full bg-ink text-paper">
-      <Sidebar
-        controller={controller}
-        onOpenSettings={onOpenSettings}
-        onCollapsedChange={setRail}
-        onSearchAll={() => find.openFindAll()}
-        appearance={<AppearancePanel onMoreSettings={openSettings} />}
-      />
-      <div className="flex min-w-0 flex-1 flex-col">
-        <TitleBar
-          title={titles?.window ?? null}
-          railMode={rail}
-          viewSwitch={active ? <ViewSwitch format={active.format} view={view} onChange={(next) => controller.onChangeView(next)} /> : null}
+      {!distractionFree.active && (
+        <Sidebar
+          controller={controller}
+          onOpenSettings={onOpenSettings}
+          onCollapsedChange={setRail}
+          onSearchAll={() => find.openFindAll()}
+          appearance={<AppearancePanel onMoreSettings={openSettings} />}
         />
+      )}
+      <div className="flex min-w-0 flex-1 flex-col">
+        {!distractionFree.active && (
+          <TitleBar
+            title={titles?.window ?? null}
+            railMode={rail}
+            menus={<DocumentMenus host={host} context={commandContext} mac={mac} />}
+            viewSwitch={active ? <ViewSwitch format={active.format} view={view} onChange={(next) => controller.onChangeView(next)} /> : null}
+          />
+        )}
         <div ref={planeRef} className="relative flex min-h-0 flex-1">
           <ContentPlane controller={controller} restoring={restoringSession} findBar={find.findBar} providerKind={activePath ? find.getProvider(activePath)?.kind : undefined} />
         </div>
-        <DocumentStatusBar
-          controller={controller}
-          autoSave={autoSave}
-          onToggleAutoSave={onToggleAutoSave ?? (() => {})}
-          onSave={(path) => void controller.saveCommand(path)}
-          onCopy={(path) => void controller.copyContents(path)}
-        />
+        {!distractionFree.active && (
+          <DocumentStatusBar
+            controller={controller}
+            autoSave={autoSave}
+            onToggleAutoSave={onToggleAutoSave ?? (() => {})}
+            onSave={(path) => void controller.saveCommand(path)}
+            onCopy={(path) => void controller.copyContents(path)}
+          />
+        )}
       </div>
       <ContentContextMenu plane={() => planeRef.current} onCopyContents={active ? () => void controller.copyContents(active.path) : null} />
       <WorkspaceDialogs controller={controller} />
+      {paletteOpen && <CommandPalette items={paletteItems(commandContext, host, mac)} onClose={() => setPaletteOpen(false)} />}
+      {helpOpen && <ShortcutsHelp mac={mac} onClose={() => setHelpOpen(false)} />}
       <DropOverlay />
     </div>
   );

@@ -14,4 +14,3 @@ export type { WorkspaceProps } from './Workspace';
 export { dispatchPaneEvent, OPEN_URL_TAB_EVENT, PANE_EVENTS, requestPrint } from './events';
 export type { PaneEventName } from './events';
 export { useActiveTitles } from './titles';
-export { handleWorkspaceKey, isTextField } from './keys';
