@@ -76,4 +76,27 @@ describe('window chrome', () => {
       await app.quit();
     }
   });
+
+  test('a pinned file stays pinned after a restart', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const plan = realpathSync(writeFixture(home.root, 'plan.md', '# Plan\n'));
+    const first = await launch({ home, args: [plan] });
+    try {
+      const row = await first.driver.wait(until.elementLocated(By.css(`[data-tl-tab="${plan}"]`)), 20000);
+      await first.driver.actions().move({ origin: row }).perform();
+      await (await first.driver.findElement(By.css(`[data-tl-tab="${plan}"] button[aria-label="Pin plan"], [data-tl-tab="${plan}"] button[title="Pin"]`))).click();
+      assert.ok(await waitFor(async () => (await first.driver.findElement(By.css(`[data-tl-tab="${plan}"]`)).getAttribute('data-tl-pinned')) === 'true', 5000), 'not pinned');
+    } finally {
+      await first.quit();
+    }
+
+    const second = await launch({ home, args: [plan] });
+    try {
+      await second.driver.wait(until.elementLocated(By.css(`[data-tl-tab="${plan}"][data-tl-pinned="true"]`)), 20000);
+      assert.deepEqual(await second.invoke('is_pinned_path', { path: plan }), { ok: true, value: true });
+    } finally {
+      await second.quit();
+    }
+  });
 });
