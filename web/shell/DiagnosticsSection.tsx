@@ -3,6 +3,7 @@
 // here; the user copies the log and sends it themselves.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { openExternal } from './bridge';
+import { writeClipboardText } from './clipboard';
 import { clearAllDiagnostics, collectDiagnosticsText, getDiagnostics, type DiagnosticEntry } from './diagnostics';
 import { buttonClass, OnOff } from './settings/controls';
 
@@ -27,28 +28,6 @@ export interface DiagnosticsSectionProps {
 }
 
 type CopyState = 'idle' | 'copied' | 'failed';
-
-/** Copies text, falling back to a selection copy where the asynchronous clipboard is refused. */
-async function copyText(text: string): Promise<void> {
-  try {
-    await navigator.clipboard.writeText(text);
-    return;
-  } catch {
-    // Fall through to the selection copy.
-  }
-  const area = document.createElement('textarea');
-  area.value = text;
-  area.setAttribute('readonly', '');
-  area.style.position = 'fixed';
-  area.style.opacity = '0';
-  document.body.appendChild(area);
-  try {
-    area.select();
-    if (!document.execCommand('copy')) throw new Error('copy refused');
-  } finally {
-    area.remove();
-  }
-}
 
 /** The `mailto:` link of a support request for this version. */
 export function supportMailto(address: string, version: string): string {
@@ -93,7 +72,7 @@ export function DiagnosticsSection({ enabled = true, onEnabledChange, supportEma
   const copyLog = useCallback(async (): Promise<boolean> => {
     let state: CopyState;
     try {
-      await copyText(await collectDiagnosticsText());
+      await writeClipboardText(await collectDiagnosticsText());
       state = 'copied';
     } catch {
       state = 'failed';

@@ -1,5 +1,6 @@
 // New untitled drafts, drafts made from existing text, and copying a
 // document's text to the clipboard.
+import { writeClipboardText } from '../clipboard';
 import type { ToastKind } from './host';
 import { blankDocxBase64 } from './docx';
 
@@ -53,7 +54,7 @@ export function duplicateAsDraft(host: DraftHost, text: string, toast: string = 
 /** Copies the live text; the toast says whether it worked. */
 export async function copyContents(text: string, toast: (text: string, kind?: ToastKind) => void): Promise<boolean> {
   try {
-    await navigator.clipboard.writeText(text);
+    await writeClipboardText(text);
     toast(CONTENTS_COPIED, 'success');
     return true;
   } catch {

@@ -1,6 +1,7 @@
 // Markdown output: exported HTML and plain-text copies, and the rendered
 // document on the clipboard. The conversions themselves come from the export
 // module and are passed in, so this file stays free of the Markdown toolchain.
+import { writeClipboardText } from '../clipboard';
 import { baseName, errorMessage, saveFileDialog, writeDocument } from '../bridge';
 import type { ToastKind } from './host';
 import { exportStem } from './naming';
@@ -46,7 +47,7 @@ export async function copyRendered(html: string, plain: string, toast: Toast): P
         }),
       ]);
     } else {
-      await navigator.clipboard.writeText(plain);
+      await writeClipboardText(plain);
     }
     toast(RENDERED_COPIED, 'success');
     return true;

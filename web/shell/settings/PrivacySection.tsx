@@ -1,3 +1,4 @@
+import { writeClipboardText } from '../clipboard';
 import { useEffect, useRef, useState } from 'react';
 import { clearAllDiagnostics, collectDiagnosticsText } from '../diagnostics';
 import { buttonClass, Card, OnOff, Row } from './controls';
@@ -29,7 +30,7 @@ export function PrivacySection() {
 
   const copyLog = async () => {
     try {
-      await navigator.clipboard.writeText(await collectDiagnosticsText());
+      await writeClipboardText(await collectDiagnosticsText());
       show('copied');
     } catch {
       show('Copy failed');

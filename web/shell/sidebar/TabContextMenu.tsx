@@ -1,5 +1,6 @@
 // The menu a right click on a tab opens: activation, closing, pinning, and
 // the path in every form a user pastes somewhere else.
+import { writeClipboardText } from '../clipboard';
 import { revealInFileExplorer } from '../bridge';
 import { PopupMenu } from '../chrome/PopupMenu';
 import { MenuItem, MenuSeparator } from '../commands/Dropdown';
@@ -15,7 +16,7 @@ export const COPY_FAILED = "Couldn't copy to clipboard";
 /** Puts text on the system clipboard; the toast says whether it worked. */
 export async function copyText(text: string): Promise<boolean> {
   try {
-    await navigator.clipboard.writeText(text);
+    await writeClipboardText(text);
     toast(COPIED, 'success');
     return true;
   } catch {
