@@ -64,8 +64,10 @@ describe('window chrome', () => {
       assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[data-tl-tab^="untitled:"]'))).length === 1, 5000), 'no draft tab');
 
       await palette('Keyboard shortcuts');
-      const help = await app.driver.wait(until.elementLocated(By.xpath('//*[@role="dialog"][.//*[contains(., "Command palette")]]')), 5000);
-      assert.match(await help.getText(), /Ctrl\+Shift\+P|Ctrl\s*Shift\s*P/);
+      await app.driver.wait(until.elementLocated(By.xpath('//*[@role="dialog"][.//*[contains(., "Command palette")]]')), 5000);
+      // The dialog fades in; its text is read from the document, not from what is painted yet.
+      const helpText = () => app.driver.executeScript('return document.querySelector("[role=dialog]")?.textContent ?? ""');
+      assert.ok(await waitFor(async () => /Command palette\s*Ctrl\s*Shift\s*P/.test(await helpText()), 5000), `help: ${await helpText()}`);
       await screenshot(app.driver, 'chrome-shortcuts-help');
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
       await waitFor(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 5000);

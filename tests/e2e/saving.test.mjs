@@ -199,7 +199,10 @@ describe('quitting', () => {
 
       await askToClose(second.app);
       const dialog = await quitDialog(second.app);
-      assert.match(await dialog.getText(), /You have file-backed or Word documents with unsaved changes that will be lost if you quit/);
+      assert.ok(
+        await waitFor(async () => /You have file-backed or Word documents with unsaved changes that will be lost if you quit/.test(await dialog.getText()), 5000),
+        'the quit dialog shows no text',
+      );
       // Every unsaved document is listed, the text file brought back from the first run's local draft too.
       assert.deepEqual(
         await second.app.driver.executeScript('return [...document.querySelectorAll("[data-tl-dialog=\\"unsaved-changes\\"] [data-tl-unsaved-list] li")].map((li) => li.textContent)'),

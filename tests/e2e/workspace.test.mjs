@@ -90,7 +90,8 @@ describe('document workspace', () => {
       // ... and alpha, which has edits: the user is asked, and keeping the edits keeps them.
       writeFileSync(a, 'alpha changed elsewhere\nshared needle here\n');
       const dialog = await app.driver.wait(until.elementLocated(By.css('[role="alertdialog"]')), 10000);
-      assert.match(await dialog.getText(), /File changed on disk/);
+      // The dialog fades in: wait until its text is painted.
+      assert.ok(await waitFor(async () => /File changed on disk/.test(await dialog.getText()), 5000), 'the conflict dialog shows no title');
       assert.match(await dialog.getText(), /“alpha\.txt” changed outside Tessel while you have unsaved edits/);
       await screenshot(app.driver, 'workspace-conflict');
       await (await dialog.findElement(By.xpath('.//button[normalize-space()="Keep my changes"]'))).click();
