@@ -156,7 +156,10 @@ int run(int argc, char** argv)
             IdleCheck { .post = [](std::function<void()> task) { shell::executor().run_on_main(std::move(task)); } });
     };
     options.serve_stream = [&state](binary_stream::Request request, binary_stream::Responder respond) {
-        binary_stream::serve_token_request(state->broker, std::move(request), std::move(respond));
+        if (text_handoff::names_text(request.path))
+            text_handoff::serve(state->texts, std::move(request), std::move(respond));
+        else
+            binary_stream::serve_token_request(state->broker, std::move(request), std::move(respond));
     };
 
     auto application = [&]() -> std::expected<std::unique_ptr<shell::Application>, std::string> {

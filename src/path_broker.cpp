@@ -1,13 +1,13 @@
 #include "path_broker.h"
 
 #include "encoding.h"
+#include "token.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -73,29 +73,6 @@ Refusal<std::filesystem::path> resolve(std::filesystem::path const& path)
     if (!resolved)
         return refuse_errno(errno);
     return std::filesystem::path(resolved.get());
-}
-
-// "known:" or "stream-" followed by 16 bytes of system entropy as lower-case hex.
-Refusal<std::string> draw_token(std::string_view prefix)
-{
-    unsigned char bytes[16];
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t const got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return refuse_errno(errno);
-        }
-        filled += std::size_t(got);
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string token(prefix);
-    for (unsigned char const byte : bytes) {
-        token += digits[byte >> 4];
-        token += digits[byte & 0xF];
-    }
-    return token;
 }
 
 template <typename Map>

@@ -7,6 +7,7 @@
 #include "commands/system.h"
 #include "events.h"
 #include "path_broker.h"
+#include "text_handoff.h"
 #include "persistence.h"
 #include "traffic_lights.h"
 #include "webview_idle.h"
@@ -17,6 +18,7 @@ namespace tessel {
 struct AppState {
     Db db;
     PathBroker broker;
+    text_handoff::Store texts;
     commands::PendingOpenPaths pending;
     WatcherState watcher;
     TrafficLightState traffic_lights;

@@ -246,7 +246,7 @@ Result<std::vector<std::filesystem::path>> images_in(std::filesystem::path const
 
 ordered_json to_json(RawDocument const& document)
 {
-    return ordered_json {
+    ordered_json json {
         { "path", document.path },
         { "content", document.content },
         { "last_view", optional_json(document.last_view) },
@@ -257,9 +257,12 @@ ordered_json to_json(RawDocument const& document)
         { "size", document.fingerprint.size },
         { "stream_token", optional_json(document.stream_token) },
     };
+    if (document.content_token)
+        json["content_token"] = *document.content_token;
+    return json;
 }
 
-Result<ordered_json> read_document(AppState& state, std::string const& path)
+Result<ordered_json> read_document(AppState& state, std::string const& path, bool stream_text)
 {
     // This command reports its authorisation refusals as they are, without classifying them.
     auto const canonical = authorized_read_path(state.broker, path);
@@ -278,6 +281,12 @@ Result<ordered_json> read_document(AppState& state, std::string const& path)
         if (!token)
             return fail(ErrorKind::Other, token.error());
         document->stream_token = std::move(*token);
+    } else if (stream_text && document->content.size() >= text_handoff::threshold) {
+        auto token = text_handoff::park(state.texts, std::move(document->content));
+        if (!token)
+            return fail(ErrorKind::Io, token.error());
+        document->content.clear();
+        document->content_token = std::move(*token);
     }
 
     auto view = view_state(state.db, text);

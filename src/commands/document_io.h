@@ -41,15 +41,20 @@ struct RawDocument {
     std::string encoding;
     documents::Fingerprint fingerprint;
     std::optional<std::string> stream_token;
+    // When the caller asked for it, a large text travels apart: `content` stays empty and this
+    // one-time token fetches the text through the stream scheme.
+    std::optional<std::string> content_token;
 };
 
 // The object with keys path, content, last_view, view_meta, lossy, encoding, mtime_ms, size,
-// stream_token, in that order; absent values are null.
+// stream_token, in that order; absent values are null. A content_token, when there is one, follows last.
 nlohmann::ordered_json to_json(RawDocument const& document);
 
 // Authorisation refusals are answered with kind `other`; an unknown extension with
 // `unsupported_format`; a size over its limit with `document_too_large`; other failures `io`.
-Result<nlohmann::ordered_json> read_document(AppState& state, std::string const& path);
+// With `stream_text`, a decoded text of at least text_handoff::threshold bytes is parked and
+// answered as a content_token instead of inline content.
+Result<nlohmann::ordered_json> read_document(AppState& state, std::string const& path, bool stream_text = false);
 
 // Saves text in `encoding` (a WHATWG label; UTF-8 when absent or empty) and answers the name
 // of the encoding actually written: UTF-8 when the text cannot be represented in the label's.

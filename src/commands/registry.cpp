@@ -79,9 +79,10 @@ std::vector<Command> build_table()
             [](json const& args, AppState& state) {
                 return answer(save_file_dialog(state, optional_string(args, "defaultName"), optional_string(args, "format")));
             } },
-        { "read_document", Thread::Worker, { { "path", ArgType::String } },
+        { "read_document", Thread::Worker, { { "path", ArgType::String }, { "streamText", ArgType::Boolean, true } },
             [](json const& args, AppState& state) {
-                return answer(read_document(state, string_arg(args, "path")));
+                bool const stream_text = args.contains("streamText") && args.at("streamText").get<bool>();
+                return answer(read_document(state, string_arg(args, "path"), stream_text));
             } },
         { "write_document", Thread::Worker, { { "path", ArgType::String }, { "content", ArgType::String }, { "encoding", ArgType::String, true } },
             [](json const& args, AppState& state) {

@@ -288,6 +288,35 @@ TEST_F(Documents, BinaryFormatsCarryAStreamTokenInsteadOfContent)
     }
 }
 
+TEST_F(Documents, LargeTextsTravelApartOnlyWhenAsked)
+{
+    std::string bytes;
+    while (bytes.size() < text_handoff::threshold)
+        bytes += "caf\xc3\xa9 au lait\n";
+    auto const path = granted("big.txt", bytes);
+
+    auto const inline_document = read_document(*state_, path.string());
+    ASSERT_TRUE(inline_document);
+    EXPECT_TRUE((*inline_document)["content"] == bytes);
+    EXPECT_FALSE(inline_document->contains("content_token"));
+
+    auto const handed = read_document(*state_, path.string(), true);
+    ASSERT_TRUE(handed) << handed.error().message;
+    EXPECT_EQ((*handed)["content"], "");
+    EXPECT_EQ((*handed)["encoding"], "UTF-8");
+    EXPECT_EQ((*handed)["size"], bytes.size());
+    auto const token = (*handed)["content_token"].get<std::string>();
+    EXPECT_EQ(std::prev(handed->end()).key(), "content_token");
+    EXPECT_TRUE(text_handoff::take(state_->texts, token) == bytes);
+    EXPECT_EQ(text_handoff::take(state_->texts, token), std::nullopt);
+
+    // A text under the threshold stays inline even when a token was welcome.
+    auto const small = read_document(*state_, granted("small.txt", "short").string(), true);
+    ASSERT_TRUE(small);
+    EXPECT_EQ((*small)["content"], "short");
+    EXPECT_FALSE(small->contains("content_token"));
+}
+
 TEST_F(Documents, SizesAtTheLimitOpenAndOneByteMoreIsRefused)
 {
     struct Case {

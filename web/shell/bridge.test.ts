@@ -457,6 +457,28 @@ describe('readDocument', () => {
     expect('lastView' in doc).toBe(false);
   });
 
+  it('fetches a handed-off text in pieces, keeping a byte-order mark and characters split across pieces', async () => {
+    const textToken = `text-${'cd'.repeat(16)}`;
+    const bytes = new TextEncoder().encode('\uFEFFcafé ☕\nend');
+    const pieces = [bytes.slice(0, 5), bytes.slice(5, 10), bytes.slice(10)];
+    const fetchMock = vi.fn(async () =>
+      new Response(new ReadableStream({ start(controller) { for (const piece of pieces) controller.enqueue(piece); controller.close(); } })),
+    );
+    vi.stubGlobal('fetch', fetchMock);
+    try {
+      const shell = installFakeShell({ read_document: () => ({ path: '/big.txt', content: '', size: 9, content_token: textToken }) });
+      const doc = await bridge.readDocument('/big.txt');
+      expect(doc.content).toBe('\uFEFFcafé ☕\nend');
+      expect(shell.invoke.mock.calls[0]).toEqual(['read_document', { path: '/big.txt', streamText: true }]);
+      expect(String((fetchMock.mock.calls[0] as unknown[])[0])).toMatch(new RegExp(`^tessel-stream://localhost/${textToken}\\?t=`));
+
+      fetchMock.mockResolvedValueOnce(new Response(null, { status: 403 }));
+      await expect(bridge.readDocument('/big.txt')).rejects.toThrow(bridge.TEXT_STREAM_FAILED);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('decides the format on the requested path and gives binary documents a fresh stream URL', async () => {
     vi.spyOn(Date, 'now').mockReturnValueOnce(1000).mockReturnValueOnce(2000);
     installFakeShell({

@@ -7,6 +7,7 @@
 // "nothing available" value and never rejects. Outside the desktop app every
 // wrapper answers that value, except saving, which throws.
 import type { ShellCallName } from './desktop';
+import type { TextFetchReply } from './textFetch.worker';
 import { baseName, BINARY_FORMATS, detectFormat, type DetectedFormat, type DocumentFormat } from './formats';
 
 export {
@@ -26,6 +27,7 @@ let desktopApi: Promise<DesktopApi> | null = null;
 export const DESKTOP_ONLY = 'This needs the Tessel desktop app.';
 export const SAVING_NEEDS_DESKTOP = 'Saving requires the desktop app.';
 export const STREAM_TOKEN_MISSING = 'binary stream token missing';
+export const TEXT_STREAM_FAILED = 'the document text could not be fetched';
 
 /** True inside the desktop app, where the shell has put its bridge object on `window`. */
 export function isDesktop(): boolean {
@@ -216,6 +218,51 @@ interface RawDocument {
   mtime_ms?: unknown;
   size?: unknown;
   stream_token?: unknown;
+  content_token?: unknown;
+}
+
+/** Reads a handed-off text on this thread, a piece at a time: the way when no worker can start. */
+async function fetchTextHere(url: string): Promise<string> {
+  const response = await fetch(url);
+  if (!response.ok || !response.body) throw new Error(TEXT_STREAM_FAILED);
+  // A byte-order mark is part of the text, exactly as an inline answer would carry it.
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  const reader = response.body.getReader();
+  const parts: string[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    parts.push(decoder.decode(value, { stream: true }));
+  }
+  parts.push(decoder.decode());
+  return parts.join('');
+}
+
+/**
+ * Fetches a large text the backend handed off instead of answering it inline. A worker fetches
+ * and decodes it, so the window keeps painting while megabytes come in.
+ */
+async function fetchHandedOffText(token: string): Promise<string> {
+  const url = streamUrl(token);
+  let worker: Worker;
+  try {
+    worker = new Worker(new URL('./textFetch.worker.ts', import.meta.url), { type: 'module' });
+  } catch {
+    return fetchTextHere(url);
+  }
+  try {
+    // The worker only fails to run when its script cannot load, before it fetched anything.
+    const reply = await new Promise<TextFetchReply | 'unstarted'>((resolve) => {
+      worker.onmessage = (event: MessageEvent<TextFetchReply>) => resolve(event.data);
+      worker.onerror = () => resolve('unstarted');
+      worker.postMessage({ url });
+    });
+    if (reply === 'unstarted') return await fetchTextHere(url);
+    if (reply.text === null) throw new Error(TEXT_STREAM_FAILED);
+    return reply.text;
+  } finally {
+    worker.terminate();
+  }
 }
 
 function numberOr0(value: unknown): number {
@@ -249,13 +296,15 @@ function stringOrNull(value: unknown): string | null {
 export async function readDocument(path: string): Promise<ReadDocument> {
   const format = detectFormat(path);
   if (!isDesktop()) return { path, displayName: baseName(path), format, content: '' };
-  const raw = ((await invoke<RawDocument | null>('read_document', { path })) ?? {}) as RawDocument;
+  const raw = ((await invoke<RawDocument | null>('read_document', { path, streamText: true })) ?? {}) as RawDocument;
   const actual = typeof raw.path === 'string' ? raw.path : path;
+  const handedOff = typeof raw.content_token === 'string' && raw.content_token !== '' ? raw.content_token : null;
+  const inline = format === 'image' || typeof raw.content !== 'string' ? '' : raw.content;
   const doc: ReadDocument = {
     path: actual,
     displayName: baseName(actual),
     format,
-    content: format === 'image' || typeof raw.content !== 'string' ? '' : raw.content,
+    content: handedOff !== null ? await fetchHandedOffText(handedOff) : inline,
   };
   if (BINARY_FORMATS.has(format)) {
     if (typeof raw.stream_token !== 'string' || raw.stream_token === '') throw new Error(STREAM_TOKEN_MISSING);

@@ -5,6 +5,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { SearchProvider } from '../../shell/find/types';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider, type Settings } from '../../shell/settings';
+import { SLICED_BUILD_CHARS } from './document';
 import { LARGE_DOCUMENT_CHARS } from './language';
 import { LARGE_CHANGE_DELAY_MS, TextEditor, type TextEditorProps } from './TextEditor';
 
@@ -317,6 +318,7 @@ describe('TextEditor', () => {
     const onSave = vi.fn();
     const text = 'x'.repeat(LARGE_DOCUMENT_CHARS + 10);
     const m = await mount({ text, onChange, onSave });
+    await act(() => vi.runAllTimersAsync());
     const view = m.view();
     typeAt(view, text.length, 'a');
     typeAt(view, text.length + 1, 'b');
@@ -328,6 +330,33 @@ describe('TextEditor', () => {
     key(view, { key: 's', ctrlKey: true });
     expect(onChange).toHaveBeenCalledTimes(2);
     expect(onSave).toHaveBeenCalledTimes(1);
+  });
+
+  it('builds a long document between frames behind the skeleton, ending on the newest text', async () => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const line = 'a line of a long file\r\n';
+    const text = line.repeat(Math.ceil((SLICED_BUILD_CHARS + 1) / line.length));
+    const m = await mount({ text, onChange, initialViewState: { anchor: 5, head: 9, scrollTop: 0, scrollLeft: 0 } });
+    expect(m.container.querySelector('[data-tl-pane-loading]')).not.toBeNull();
+    expect(() => m.view()).toThrow();
+    // A reload arrives while the document is still being built.
+    await m.update({ text: `changed\n${text}` });
+    await act(() => vi.runAllTimersAsync());
+    const view = m.view();
+    expect(m.container.querySelector('[data-tl-pane-loading]')).toBeNull();
+    expect(view.state.doc.line(2).text).toBe('a line of a long file');
+    expect(view.state.doc.toString()).toBe(`changed\n${text}`.replace(/\r\n/g, '\n'));
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('builds nothing once closed while a long document is being prepared', async () => {
+    vi.useFakeTimers();
+    const onEditorReady = vi.fn();
+    const m = await mount({ text: 'x\n'.repeat(SLICED_BUILD_CHARS), onEditorReady });
+    await m.unmount();
+    await act(() => vi.runAllTimersAsync());
+    expect(onEditorReady).not.toHaveBeenCalled();
   });
 });
 

@@ -7,9 +7,11 @@ import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import type { RegisterSearchProvider } from '../../shell/find/types';
 import { useSettings } from '../../shell/settings';
+import { PaneSkeleton } from '../../shell/workspace/panes';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
 import { applyInlineWrap, buildImageEmbed } from './builders';
+import { buildDocument, SLICED_BUILD_CHARS } from './document';
 import { SourceSearch } from './search';
 import { editorExtensions, reconfigure, type EditorActions, type EditorOptions } from './setup';
 
@@ -228,12 +230,34 @@ export function TextEditor(props: TextEditorProps) {
     return editorActions;
   });
 
-  // The editor is created once; every later option change reconfigures it.
+  // The editor is created once; every later option change reconfigures it. A long text is first
+  // turned into a document in slices, with the loading skeleton shown meanwhile.
+  const [preparing, setPreparing] = useState(() => props.text.length > SLICED_BUILD_CHARS);
   useEffect(() => {
     const host = hostRef.current;
     if (!host) return;
+    let disposed = false;
+    let unmount: (() => void) | null = null;
+    const text = latest.current.props.text;
+    if (text.length > SLICED_BUILD_CHARS) {
+      void buildDocument(text, () => disposed).then((doc) => {
+        if (doc === null || disposed) return;
+        unmount = mount(host, text, doc);
+        setPreparing(false);
+      });
+    } else {
+      unmount = mount(host, text, text);
+    }
+    return () => {
+      disposed = true;
+      unmount?.();
+    };
+  }, [actions]);
+
+  /** Creates the editor on `doc` (the document of `text`) and answers how to take it down. */
+  function mount(host: HTMLElement, text: string, doc: Text | string): () => void {
     const start = latest.current.props;
-    const length = start.text.length;
+    const length = text.length;
     const initial = start.initialViewState;
     const selection = initial
       ? EditorSelection.single(clamp(initial.anchor, 0, length), clamp(initial.head, 0, length))
@@ -277,15 +301,17 @@ export function TextEditor(props: TextEditorProps) {
       }),
     ];
     const state = EditorState.create({
-      doc: start.text,
+      doc,
       selection,
       extensions: editorExtensions(latest.current.options, actions, extras),
     });
     appliedOptions.current = latest.current.options;
-    currentText.current = start.text;
+    currentText.current = text;
     const view = new EditorView({ state, parent: host });
     viewRef.current = view;
     start.onEditorReady?.(view);
+    // The text may have moved on while a long document was being built.
+    applyOutsideText(view, latest.current.props.text);
 
     const frames: number[] = [];
     const frame = (fn: () => void) => frames.push(requestAnimationFrame(fn));
@@ -323,7 +349,7 @@ export function TextEditor(props: TextEditorProps) {
       viewRef.current = null;
       view.destroy();
     };
-  }, [actions]);
+  }
 
   // Options changed: only the affected compartments are swapped.
   const { language: l, density: d, spellcheck: s, wrap: w, invisibles: i, focusMode: f, typewriter: t, large: g } = options;
@@ -337,10 +363,8 @@ export function TextEditor(props: TextEditorProps) {
   }, [actions, l, d, readOnly, s, w, i, f, t, g]);
 
   // Text from outside (a reload, a restored draft) replaces the document without being echoed back.
-  useEffect(() => {
-    const view = viewRef.current;
-    const text = props.text;
-    if (!view || text === currentText.current) return;
+  function applyOutsideText(view: EditorView, text: string): void {
+    if (text === currentText.current) return;
     if (view.state.doc.toString() === text) {
       currentText.current = text;
       return;
@@ -355,7 +379,11 @@ export function TextEditor(props: TextEditorProps) {
     });
     currentText.current = text;
     search.rerun();
-  }, [props.text, search]);
+  }
+  useEffect(() => {
+    const view = viewRef.current;
+    if (view) applyOutsideText(view, props.text);
+  }, [props.text]);
 
   useEffect(() => {
     const register = props.registerSearchProvider;
@@ -420,6 +448,11 @@ export function TextEditor(props: TextEditorProps) {
       {props.findBar && <div className="flex shrink-0 justify-end border-b border-line px-2 py-1">{props.findBar}</div>}
       <div className="relative min-h-0 flex-1">
         <div ref={hostRef} data-tl-density={density} className="absolute inset-0" style={{ paddingBottom: 0 }} />
+        {preparing && (
+          <div className="absolute inset-0 bg-panel">
+            <PaneSkeleton />
+          </div>
+        )}
         {gotoOpen && (
           <form
             onSubmit={submitGoto}

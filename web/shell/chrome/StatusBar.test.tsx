@@ -1,7 +1,7 @@
-import { createElement } from 'react';
+import { act, createElement } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { click, render, type Rendered } from '../testRender';
-import { textStats } from './stats';
+import { SLICED_COUNT_CHARS, textStats } from './stats';
 import { showsSave, StatusBar, type StatusBarProps } from './StatusBar';
 
 let view: Rendered | null = null;
@@ -20,8 +20,24 @@ it.each([
   [words(460), { words: 460, chars: words(460).length, minutes: 2 }],
   [words(345), { words: 345, chars: words(345).length, minutes: 2 }],
   [words(344), { words: 344, chars: words(344).length, minutes: 1 }],
+  ['\u3000a\u00a0b\ufeffc\u2028d\u200be', { words: 4, chars: 10, minutes: 1 }],
 ])('stats of %j', (text, expected) => {
   expect(textStats(text)).toEqual(expected);
+});
+
+it('counts words exactly as splitting on white space would', () => {
+  const pieces = ['a', 'bc', ' ', '\n', '\t', '\u00a0', '\u2003', '\u3000', '\ufeff', 'é', '\u200b', '\r\n', '\v', '😀'];
+  let seed = 7;
+  for (let round = 0; round < 200; round += 1) {
+    let text = '';
+    const length = round % 40;
+    for (let i = 0; i < length; i += 1) {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      text += pieces[seed % pieces.length];
+    }
+    const trimmed = text.trim();
+    expect(textStats(text).words, JSON.stringify(text)).toBe(trimmed === '' ? 0 : trimmed.split(/\s+/).length);
+  }
 });
 
 it.each([
@@ -61,6 +77,24 @@ describe('status bar', () => {
     expect(part('counts')!.textContent).toBe('0 words0 chars~0 min read');
     await view.rerender(createElement(StatusBar, props({ text: words(1200) })));
     expect(part('counts')!.textContent).toContain('1,200 words');
+  });
+
+  it('counts a long text between frames, keeping the last count while it recounts', async () => {
+    vi.useFakeTimers();
+    try {
+      const long = 'word '.repeat(Math.ceil(SLICED_COUNT_CHARS / 5) * 3);
+      view = await render(createElement(StatusBar, props({ text: long })));
+      expect(part('counts')!.textContent).toBe('');
+      await act(async () => vi.runAllTimers());
+      const expected = textStats(long);
+      expect(part('counts')!.textContent).toContain(`${expected.words.toLocaleString('en-US')} words`);
+      await view.rerender(createElement(StatusBar, props({ text: `${long}more` })));
+      expect(part('counts')!.textContent).toContain(`${expected.words.toLocaleString('en-US')} words`);
+      await act(async () => vi.runAllTimers());
+      expect(part('counts')!.textContent).toContain(`${(expected.words + 1).toLocaleString('en-US')} words`);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('shows unsaved, the autosave switch and save, and runs each control', async () => {

@@ -2,7 +2,7 @@
 // the middle, and the saving controls and close on the right.
 import type { ReactNode } from 'react';
 import type { DocumentFormat } from '../bridge';
-import { textStats } from './stats';
+import { useTextStats } from './stats';
 
 const NO_COUNTS: ReadonlySet<DocumentFormat> = new Set(['pdf', 'docx', 'web', 'image']);
 
@@ -61,7 +61,7 @@ function Item({ children }: { children: ReactNode }) {
 export function StatusBar(props: StatusBarProps) {
   const { format, text = '', dirty, canSave, autoSave, onToggleAutoSave, onSave, onCopy, onPaint, onClose, locale } = props;
   const number = new Intl.NumberFormat(locale);
-  const stats = showsCounts(format) ? textStats(text) : null;
+  const stats = useTextStats(showsCounts(format) ? text : null);
   const markdown = format === 'md' || format === 'mdx';
   return (
     <footer

@@ -14,7 +14,7 @@ import { createCommandHost, useCommandContext, type ShellActions } from './comma
 import { WorkspaceDialogs } from './dialogs';
 import { useWorkspaceFind } from './find';
 import { PaneHost, placesFindBarItself } from './PaneHost';
-import { preloadPane } from './panes';
+import { preloadPane, warmTextPane } from './panes';
 import { useOpenRoutes } from './routes';
 import { useActiveTitles } from './titles';
 
@@ -44,6 +44,7 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
   // The settings are in place before the start-up restore reads them.
   useEffect(() => controller.setSettings({ autoSave, restoreSession }), [controller, autoSave, restoreSession]);
   useEffect(() => void controller.startup(), [controller]);
+  useEffect(() => warmTextPane(), []);
   useEffect(() => installDraftFlush(controller.saver.drafts), [controller]);
   useQuitGuard(controller);
   useOpenRoutes(controller);

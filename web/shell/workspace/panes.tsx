@@ -79,6 +79,24 @@ export function preloadPane(format: DocumentFormat): void {
   }
 }
 
+/** How long after start the editor's code loads when the page never goes idle before. */
+export const WARM_TEXT_PANE_MS = 1500;
+
+/**
+ * Loads the text editor's code once the window has settled, so that the first document opened
+ * does not wait the better part of a second for it. Answers a cancel.
+ */
+export function warmTextPane(): () => void {
+  const load = () => preloadPane('txt');
+  const idle = (window as { requestIdleCallback?: (run: () => void, opts: { timeout: number }) => number }).requestIdleCallback;
+  if (idle) {
+    const id = idle(load, { timeout: WARM_TEXT_PANE_MS });
+    return () => window.cancelIdleCallback(id);
+  }
+  const timer = setTimeout(load, WARM_TEXT_PANE_MS);
+  return () => clearTimeout(timer);
+}
+
 // ---------------------------------------------------------------------------
 // Frames
 

@@ -1,0 +1,41 @@
+// Turning a long text into an editor document without stalling the window: the text is split
+// into lines a slice at a time, each slice in its own task, and the slices are appended to one
+// document tree.
+import { Text } from '@codemirror/state';
+
+/** Texts longer than this are built in slices; shorter ones go to the editor directly. */
+export const SLICED_BUILD_CHARS = 1_000_000;
+const SLICE_CHARS = 256 * 1024;
+const LINE_BREAK = /\r\n?|\n/;
+
+/** Where the slice starting at `from` ends: just after the first line break at or beyond `from + size`. */
+export function sliceEnd(text: string, from: number, size: number): number {
+  const start = from + size;
+  if (start >= text.length) return text.length;
+  const newline = text.indexOf('\n', start);
+  const ret = text.indexOf('\r', start);
+  if (ret >= 0 && (newline < 0 || ret < newline)) return text[ret + 1] === '\n' ? ret + 2 : ret + 1;
+  return newline < 0 ? text.length : newline + 1;
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * The editor document of `text`, line for line what the editor itself would make of the string.
+ * Answers null when `cancelled()` turns true between slices.
+ */
+export async function buildDocument(text: string, cancelled: () => boolean, sliceChars = SLICE_CHARS): Promise<Text | null> {
+  let doc: Text | null = null;
+  let at = 0;
+  do {
+    const end = sliceEnd(text, at, sliceChars);
+    const part = Text.of(text.slice(at, end).split(LINE_BREAK));
+    doc = doc === null ? part : doc.append(part);
+    at = end;
+    if (at < text.length) {
+      await nextTask();
+      if (cancelled()) return null;
+    }
+  } while (at < text.length);
+  return doc;
+}
