@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -544,6 +545,53 @@ Index const& big5_index()
 // Multi-byte decoders. "Again" below is the standard's "prepend": the byte is read once more
 // as the start of something new, so a malformed sequence never swallows an ASCII byte.
 
+// Ends a lead byte's pair at its trail byte: puts the code point the pair maps to (0 for none),
+// or an error. Answers how far to move on: past the trail, or not at all for an ASCII trail,
+// which is read again.
+std::size_t end_pair(Output& out, char32_t cp, std::uint8_t trail)
+{
+    if (cp != 0) {
+        out.put(cp);
+        return 1;
+    }
+    out.error();
+    return is_ascii(trail) ? 0 : 1;
+}
+
+// The decoder of an encoding whose characters are single bytes or pairs of a lead and a trail
+// byte. `is_lead(byte)` picks the lead bytes; `single(byte)` decodes any other byte read on its
+// own (nothing for an error); `pair(lead, trail)` puts what a pair decodes to and answers how
+// far to move on, as end_pair does.
+template <typename IsLead, typename Single, typename Pair>
+void decode_pairs(std::string_view bytes, Output& out, IsLead is_lead, Single single, Pair pair)
+{
+    std::uint8_t lead = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::uint8_t const byte = byte_at(bytes, i);
+        if (lead != 0) {
+            i += pair(std::exchange(lead, 0), byte);
+            continue;
+        }
+        ++i;
+        if (is_lead(byte))
+            lead = byte;
+        else if (std::optional<char32_t> const cp = single(byte))
+            out.put(*cp);
+        else
+            out.error();
+    }
+    if (lead != 0)
+        out.error();
+}
+
+std::optional<char32_t> ascii_only(std::uint8_t byte)
+{
+    if (is_ascii(byte))
+        return byte;
+    return std::nullopt;
+}
+
 void decode_gb18030(std::string_view bytes, Output& out)
 {
     Index const& index = gb18030_index();
@@ -605,14 +653,7 @@ void decode_gb18030(std::string_view bytes, Output& out)
             char32_t cp = 0;
             if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFE))
                 cp = index.at((lead - 0x81) * 190 + (byte - (byte < 0x7F ? 0x40 : 0x41)));
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
+            i += end_pair(out, cp, byte);
             continue;
         }
         ++i;
@@ -632,53 +673,28 @@ void decode_gb18030(std::string_view bytes, Output& out)
 void decode_big5(std::string_view bytes, Output& out)
 {
     Index const& index = big5_index();
-    std::uint8_t lead = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const byte = byte_at(bytes, i);
-        if (lead != 0) {
-            std::uint8_t const l = lead;
-            lead = 0;
-            std::optional<std::uint32_t> pointer;
-            if (in(byte, 0x40, 0x7E) || in(byte, 0xA1, 0xFE))
-                pointer = (l - 0x81) * 157 + (byte - (byte < 0x7F ? 0x40 : 0x62));
-            // Four pointers stand for a letter with a combining mark.
-            std::optional<std::pair<char32_t, char32_t>> pair;
-            if (pointer == 1133u)
-                pair = { 0x00CA, 0x0304 };
-            else if (pointer == 1135u)
-                pair = { 0x00CA, 0x030C };
-            else if (pointer == 1164u)
-                pair = { 0x00EA, 0x0304 };
-            else if (pointer == 1166u)
-                pair = { 0x00EA, 0x030C };
-            if (pair) {
-                out.put(pair->first);
-                out.put(pair->second);
-                ++i;
-                continue;
-            }
-            char32_t const cp = pointer ? index.at(*pointer) : 0;
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
-            continue;
+    auto const pair = [&](std::uint8_t lead, std::uint8_t trail) -> std::size_t {
+        std::optional<std::uint32_t> pointer;
+        if (in(trail, 0x40, 0x7E) || in(trail, 0xA1, 0xFE))
+            pointer = (lead - 0x81) * 157 + (trail - (trail < 0x7F ? 0x40 : 0x62));
+        // Four pointers stand for a letter with a combining mark.
+        std::optional<std::pair<char32_t, char32_t>> marked;
+        if (pointer == 1133u)
+            marked = { 0x00CA, 0x0304 };
+        else if (pointer == 1135u)
+            marked = { 0x00CA, 0x030C };
+        else if (pointer == 1164u)
+            marked = { 0x00EA, 0x0304 };
+        else if (pointer == 1166u)
+            marked = { 0x00EA, 0x030C };
+        if (marked) {
+            out.put(marked->first);
+            out.put(marked->second);
+            return 1;
         }
-        ++i;
-        if (is_ascii(byte))
-            out.put(byte);
-        else if (in(byte, 0x81, 0xFE))
-            lead = byte;
-        else
-            out.error();
-    }
-    if (lead != 0)
-        out.error();
+        return end_pair(out, pointer ? index.at(*pointer) : 0, trail);
+    };
+    decode_pairs(bytes, out, [](std::uint8_t byte) { return in(byte, 0x81, 0xFE); }, ascii_only, pair);
 }
 
 void decode_euc_jp(std::string_view bytes, Output& out)
@@ -709,14 +725,7 @@ void decode_euc_jp(std::string_view bytes, Output& out)
                 cp = use_jis0212 ? jis0212().at(pointer) : jis0208().at(pointer);
             }
             use_jis0212 = false;
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
+            i += end_pair(out, cp, byte);
             continue;
         }
         ++i;
@@ -734,75 +743,35 @@ void decode_euc_jp(std::string_view bytes, Output& out)
 void decode_shift_jis(std::string_view bytes, Output& out)
 {
     Index const& index = jis0208();
-    std::uint8_t lead = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const byte = byte_at(bytes, i);
-        if (lead != 0) {
-            std::uint8_t const l = lead;
-            lead = 0;
-            char32_t cp = 0;
-            if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFC)) {
-                std::uint32_t const pointer = (l - (l < 0xA0 ? 0x81 : 0xC1)) * 188 + (byte - (byte < 0x7F ? 0x40 : 0x41));
-                cp = in(pointer, SJIS_USER_DEFINED_FIRST, SJIS_USER_DEFINED_LAST)
-                    ? 0xE000 - SJIS_USER_DEFINED_FIRST + pointer
-                    : index.at(pointer);
-            }
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
-            continue;
-        }
-        ++i;
+    auto const is_lead = [](std::uint8_t byte) { return in(byte, 0x81, 0x9F) || in(byte, 0xE0, 0xFC); };
+    auto const single = [](std::uint8_t byte) -> std::optional<char32_t> {
         if (is_ascii(byte) || byte == 0x80)
-            out.put(byte);
-        else if (in(byte, 0xA1, 0xDF))
-            out.put(0xFF61 - 0xA1 + byte);
-        else if (in(byte, 0x81, 0x9F) || in(byte, 0xE0, 0xFC))
-            lead = byte;
-        else
-            out.error();
-    }
-    if (lead != 0)
-        out.error();
+            return byte;
+        if (in(byte, 0xA1, 0xDF))
+            return 0xFF61 - 0xA1 + byte;
+        return std::nullopt;
+    };
+    auto const pair = [&](std::uint8_t lead, std::uint8_t trail) {
+        char32_t cp = 0;
+        if (in(trail, 0x40, 0x7E) || in(trail, 0x80, 0xFC)) {
+            std::uint32_t const pointer = (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + (trail - (trail < 0x7F ? 0x40 : 0x41));
+            cp = in(pointer, SJIS_USER_DEFINED_FIRST, SJIS_USER_DEFINED_LAST)
+                ? 0xE000 - SJIS_USER_DEFINED_FIRST + pointer
+                : index.at(pointer);
+        }
+        return end_pair(out, cp, trail);
+    };
+    decode_pairs(bytes, out, is_lead, single, pair);
 }
 
 void decode_euc_kr(std::string_view bytes, Output& out)
 {
     Index const& index = euc_kr_index();
-    std::uint8_t lead = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const byte = byte_at(bytes, i);
-        if (lead != 0) {
-            std::uint8_t const l = lead;
-            lead = 0;
-            char32_t const cp = in(byte, 0x41, 0xFE) ? index.at((l - 0x81) * 190 + (byte - 0x41)) : 0;
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
-            continue;
-        }
-        ++i;
-        if (is_ascii(byte))
-            out.put(byte);
-        else if (in(byte, 0x81, 0xFE))
-            lead = byte;
-        else
-            out.error();
-    }
-    if (lead != 0)
-        out.error();
+    auto const pair = [&](std::uint8_t lead, std::uint8_t trail) {
+        char32_t const cp = in(trail, 0x41, 0xFE) ? index.at((lead - 0x81) * 190 + (trail - 0x41)) : 0;
+        return end_pair(out, cp, trail);
+    };
+    decode_pairs(bytes, out, [](std::uint8_t byte) { return in(byte, 0x81, 0xFE); }, ascii_only, pair);
 }
 
 // ---------------------------------------------------------------------------------------------
