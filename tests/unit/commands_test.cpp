@@ -14,6 +14,7 @@
 #include "commands/registry.h"
 #include "error.h"
 #include "panic.h"
+#include "memory_state.h"
 #include "state.h"
 #include "temp_dir.h"
 
@@ -22,14 +23,7 @@ namespace {
 
 using nlohmann::json;
 
-Db memory_db()
-{
-    sqlite3* connection = nullptr;
-    persistence::open(":memory:", &connection);
-    auto db = Db::init(connection);
-    EXPECT_TRUE(db.has_value());
-    return std::move(*db);
-}
+using test::memory_db;
 
 class TempDataHome : public testing::Test {
 protected:
