@@ -82,20 +82,8 @@ void write_file(fs::path const& path, std::string const& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-std::vector<std::string> names_in(fs::path const& directory)
-{
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
+using test::names_in;
+using test::read_bytes;
 
 std::string fallback_line(std::string const& cause)
 {
@@ -230,7 +218,7 @@ TEST(DbOpenTest, SidecarsOfTheDamagedFileAreGoneBeforeTheFreshOneOpens)
     ASSERT_TRUE(outcome.db.has_value());
     EXPECT_TRUE(fs::equivalent(main_file(*outcome.db), file));
     EXPECT_EQ(sidecars_at_open, (std::vector<std::pair<bool, bool>> { { true, true }, { false, false } }));
-    EXPECT_EQ(read_file(dir.path() / "tessel.db.corrupt-1700000000"), not_a_database);
+    EXPECT_EQ(read_bytes(dir.path() / "tessel.db.corrupt-1700000000"), not_a_database);
 }
 
 // The scenario runs in a child process so that, when the tests run as root, it can drop to an
@@ -318,7 +306,7 @@ TEST(DbOpenTest, DamagedFileInReadOnlyDirectoryFallsBackToMemoryEveryTime)
                 + fallback + "\n");
         EXPECT_EQ(report.events, "startup_db_fallback|warn|" + fallback + "\n");
         EXPECT_EQ(names_in(data), std::vector<std::string> { "tessel.db" });
-        EXPECT_EQ(read_file(data / "tessel.db"), not_a_database);
+        EXPECT_EQ(read_bytes(data / "tessel.db"), not_a_database);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,13 +24,7 @@ namespace {
 
 using tessel::test::memory_state;
 
-std::string read_bytes(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using tessel::test::read_bytes;
 
 class Documents : public ::testing::Test {
 protected:

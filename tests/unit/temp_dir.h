@@ -1,13 +1,18 @@
 // A fresh directory under the system's temporary folder for one test, removed with everything in
-// it (read-only sub-folders included) when the test ends; and a data directory made of one.
+// it (read-only sub-folders included) when the test ends; a data directory made of one; and
+// looks at the files a test leaves in it.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tessel::test {
 
@@ -64,5 +69,22 @@ private:
     TempDir m_dir;
     std::optional<std::string> m_previous;
 };
+
+// A file's bytes; empty when it cannot be read.
+inline std::string read_bytes(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+// The names of a directory's entries, sorted.
+inline std::vector<std::string> names_in(std::filesystem::path const& directory)
+{
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
 
 }
