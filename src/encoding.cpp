@@ -491,6 +491,38 @@ std::string two_bytes(std::uint32_t lead, std::uint32_t trail)
     return { static_cast<char>(lead), static_cast<char>(trail) };
 }
 
+// The byte pair each double-byte encoding has for a pointer into its index: what the index is
+// read from, and what the encoder writes.
+
+std::string shift_jis_pair(std::uint32_t pointer)
+{
+    std::uint32_t const lead = pointer / 188;
+    std::uint32_t const trail = pointer % 188;
+    return two_bytes(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
+}
+
+std::string euc_jp_pair(std::uint32_t pointer)
+{
+    return two_bytes(pointer / 94 + 0xA1, pointer % 94 + 0xA1);
+}
+
+std::string euc_kr_pair(std::uint32_t pointer)
+{
+    return two_bytes(pointer / 190 + 0x81, pointer % 190 + 0x41);
+}
+
+std::string gb18030_pair(std::uint32_t pointer)
+{
+    std::uint32_t const trail = pointer % 190;
+    return two_bytes(pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
+}
+
+std::string big5_pair(std::uint32_t pointer)
+{
+    std::uint32_t const trail = pointer % 157;
+    return two_bytes(pointer / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
+}
+
 // Shift_JIS pointers of the user-defined area; they decode to private use by rule.
 constexpr std::uint32_t SJIS_USER_DEFINED_FIRST = 8836;
 constexpr std::uint32_t SJIS_USER_DEFINED_LAST = 10715;
@@ -500,9 +532,7 @@ Index const& jis0208()
     static Index const index = read_index("ibm-943_P15A-2003", 60 * 188, false, [](std::uint32_t pointer) {
         if (in(pointer, SJIS_USER_DEFINED_FIRST, SJIS_USER_DEFINED_LAST))
             return std::string();
-        std::uint32_t const lead = pointer / 188;
-        std::uint32_t const trail = pointer % 188;
-        return two_bytes(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
+        return shift_jis_pair(pointer);
     });
     return index;
 }
@@ -510,34 +540,26 @@ Index const& jis0208()
 Index const& jis0212()
 {
     static Index const index = read_index("euc-jp-2007", 94 * 94, false, [](std::uint32_t pointer) {
-        return std::string { '\x8F', static_cast<char>(pointer / 94 + 0xA1), static_cast<char>(pointer % 94 + 0xA1) };
+        return '\x8F' + euc_jp_pair(pointer);
     });
     return index;
 }
 
 Index const& euc_kr_index()
 {
-    static Index const index = read_index("windows-949-2000", 126 * 190, false, [](std::uint32_t pointer) {
-        return two_bytes(pointer / 190 + 0x81, pointer % 190 + 0x41);
-    });
+    static Index const index = read_index("windows-949-2000", 126 * 190, false, euc_kr_pair);
     return index;
 }
 
 Index const& gb18030_index()
 {
-    static Index const index = read_index("gb18030", 126 * 190, true, [](std::uint32_t pointer) {
-        std::uint32_t const trail = pointer % 190;
-        return two_bytes(pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
-    });
+    static Index const index = read_index("gb18030", 126 * 190, true, gb18030_pair);
     return index;
 }
 
 Index const& big5_index()
 {
-    static Index const index = read_index("ibm-1375_P100-2008", 126 * 157, false, [](std::uint32_t pointer) {
-        std::uint32_t const trail = pointer % 157;
-        return two_bytes(pointer / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
-    });
+    static Index const index = read_index("ibm-1375_P100-2008", 126 * 157, false, big5_pair);
     return index;
 }
 
@@ -791,8 +813,7 @@ bool encode_gb18030(char32_t cp, bool gbk, UConverter* four_byte, std::string& o
         return true;
     }
     if (auto const pointer = gb18030_index().pointer_of(cp)) {
-        std::uint32_t const trail = *pointer % 190;
-        out += two_bytes(*pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
+        out += gb18030_pair(*pointer);
         return true;
     }
     if (gbk)
@@ -851,8 +872,7 @@ bool encode_big5(char32_t cp, std::string& out)
     auto const found = pointers.find(cp);
     if (found == pointers.end())
         return false;
-    std::uint32_t const trail = found->second % 157;
-    out += two_bytes(found->second / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
+    out += big5_pair(found->second);
     return true;
 }
 
@@ -886,7 +906,7 @@ bool encode_euc_jp(char32_t cp, std::string& out)
     auto const pointer = jis0208().pointer_of(cp);
     if (!pointer || *pointer >= 94 * 94)
         return false;
-    out += two_bytes(*pointer / 94 + 0xA1, *pointer % 94 + 0xA1);
+    out += euc_jp_pair(*pointer);
     return true;
 }
 
@@ -925,9 +945,7 @@ bool encode_shift_jis(char32_t cp, std::string& out)
     auto const found = pointers.find(cp);
     if (found == pointers.end())
         return false;
-    std::uint32_t const lead = found->second / 188;
-    std::uint32_t const trail = found->second % 188;
-    out += two_bytes(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
+    out += shift_jis_pair(found->second);
     return true;
 }
 
@@ -940,7 +958,7 @@ bool encode_euc_kr(char32_t cp, std::string& out)
     auto const pointer = euc_kr_index().pointer_of(cp);
     if (!pointer)
         return false;
-    out += two_bytes(*pointer / 190 + 0x81, *pointer % 190 + 0x41);
+    out += euc_kr_pair(*pointer);
     return true;
 }
 
