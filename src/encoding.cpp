@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -490,6 +491,38 @@ std::string two_bytes(std::uint32_t lead, std::uint32_t trail)
     return { static_cast<char>(lead), static_cast<char>(trail) };
 }
 
+// The byte pair each double-byte encoding has for a pointer into its index: what the index is
+// read from, and what the encoder writes.
+
+std::string shift_jis_pair(std::uint32_t pointer)
+{
+    std::uint32_t const lead = pointer / 188;
+    std::uint32_t const trail = pointer % 188;
+    return two_bytes(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
+}
+
+std::string euc_jp_pair(std::uint32_t pointer)
+{
+    return two_bytes(pointer / 94 + 0xA1, pointer % 94 + 0xA1);
+}
+
+std::string euc_kr_pair(std::uint32_t pointer)
+{
+    return two_bytes(pointer / 190 + 0x81, pointer % 190 + 0x41);
+}
+
+std::string gb18030_pair(std::uint32_t pointer)
+{
+    std::uint32_t const trail = pointer % 190;
+    return two_bytes(pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
+}
+
+std::string big5_pair(std::uint32_t pointer)
+{
+    std::uint32_t const trail = pointer % 157;
+    return two_bytes(pointer / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
+}
+
 // Shift_JIS pointers of the user-defined area; they decode to private use by rule.
 constexpr std::uint32_t SJIS_USER_DEFINED_FIRST = 8836;
 constexpr std::uint32_t SJIS_USER_DEFINED_LAST = 10715;
@@ -499,9 +532,7 @@ Index const& jis0208()
     static Index const index = read_index("ibm-943_P15A-2003", 60 * 188, false, [](std::uint32_t pointer) {
         if (in(pointer, SJIS_USER_DEFINED_FIRST, SJIS_USER_DEFINED_LAST))
             return std::string();
-        std::uint32_t const lead = pointer / 188;
-        std::uint32_t const trail = pointer % 188;
-        return two_bytes(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
+        return shift_jis_pair(pointer);
     });
     return index;
 }
@@ -509,40 +540,79 @@ Index const& jis0208()
 Index const& jis0212()
 {
     static Index const index = read_index("euc-jp-2007", 94 * 94, false, [](std::uint32_t pointer) {
-        return std::string { '\x8F', static_cast<char>(pointer / 94 + 0xA1), static_cast<char>(pointer % 94 + 0xA1) };
+        return '\x8F' + euc_jp_pair(pointer);
     });
     return index;
 }
 
 Index const& euc_kr_index()
 {
-    static Index const index = read_index("windows-949-2000", 126 * 190, false, [](std::uint32_t pointer) {
-        return two_bytes(pointer / 190 + 0x81, pointer % 190 + 0x41);
-    });
+    static Index const index = read_index("windows-949-2000", 126 * 190, false, euc_kr_pair);
     return index;
 }
 
 Index const& gb18030_index()
 {
-    static Index const index = read_index("gb18030", 126 * 190, true, [](std::uint32_t pointer) {
-        std::uint32_t const trail = pointer % 190;
-        return two_bytes(pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
-    });
+    static Index const index = read_index("gb18030", 126 * 190, true, gb18030_pair);
     return index;
 }
 
 Index const& big5_index()
 {
-    static Index const index = read_index("ibm-1375_P100-2008", 126 * 157, false, [](std::uint32_t pointer) {
-        std::uint32_t const trail = pointer % 157;
-        return two_bytes(pointer / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
-    });
+    static Index const index = read_index("ibm-1375_P100-2008", 126 * 157, false, big5_pair);
     return index;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Multi-byte decoders. "Again" below is the standard's "prepend": the byte is read once more
 // as the start of something new, so a malformed sequence never swallows an ASCII byte.
+
+// Ends a lead byte's pair at its trail byte: puts the code point the pair maps to (0 for none),
+// or an error. Answers how far to move on: past the trail, or not at all for an ASCII trail,
+// which is read again.
+std::size_t end_pair(Output& out, char32_t cp, std::uint8_t trail)
+{
+    if (cp != 0) {
+        out.put(cp);
+        return 1;
+    }
+    out.error();
+    return is_ascii(trail) ? 0 : 1;
+}
+
+// The decoder of an encoding whose characters are single bytes or pairs of a lead and a trail
+// byte. `is_lead(byte)` picks the lead bytes; `single(byte)` decodes any other byte read on its
+// own (nothing for an error); `pair(lead, trail)` puts what a pair decodes to and answers how
+// far to move on, as end_pair does.
+template <typename IsLead, typename Single, typename Pair>
+void decode_pairs(std::string_view bytes, Output& out, IsLead is_lead, Single single, Pair pair)
+{
+    std::uint8_t lead = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::uint8_t const byte = byte_at(bytes, i);
+        if (lead != 0) {
+            i += pair(std::exchange(lead, 0), byte);
+            continue;
+        }
+        ++i;
+        if (is_lead(byte))
+            lead = byte;
+        else if (std::optional<char32_t> const cp = single(byte))
+            out.put(*cp);
+        else
+            out.error();
+    }
+    if (lead != 0)
+        out.error();
+}
+
+std::optional<char32_t> ascii_only(std::uint8_t byte)
+{
+    if (is_ascii(byte))
+        return byte;
+    return std::nullopt;
+}
 
 void decode_gb18030(std::string_view bytes, Output& out)
 {
@@ -605,14 +675,7 @@ void decode_gb18030(std::string_view bytes, Output& out)
             char32_t cp = 0;
             if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFE))
                 cp = index.at((lead - 0x81) * 190 + (byte - (byte < 0x7F ? 0x40 : 0x41)));
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
+            i += end_pair(out, cp, byte);
             continue;
         }
         ++i;
@@ -632,53 +695,28 @@ void decode_gb18030(std::string_view bytes, Output& out)
 void decode_big5(std::string_view bytes, Output& out)
 {
     Index const& index = big5_index();
-    std::uint8_t lead = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const byte = byte_at(bytes, i);
-        if (lead != 0) {
-            std::uint8_t const l = lead;
-            lead = 0;
-            std::optional<std::uint32_t> pointer;
-            if (in(byte, 0x40, 0x7E) || in(byte, 0xA1, 0xFE))
-                pointer = (l - 0x81) * 157 + (byte - (byte < 0x7F ? 0x40 : 0x62));
-            // Four pointers stand for a letter with a combining mark.
-            std::optional<std::pair<char32_t, char32_t>> pair;
-            if (pointer == 1133u)
-                pair = { 0x00CA, 0x0304 };
-            else if (pointer == 1135u)
-                pair = { 0x00CA, 0x030C };
-            else if (pointer == 1164u)
-                pair = { 0x00EA, 0x0304 };
-            else if (pointer == 1166u)
-                pair = { 0x00EA, 0x030C };
-            if (pair) {
-                out.put(pair->first);
-                out.put(pair->second);
-                ++i;
-                continue;
-            }
-            char32_t const cp = pointer ? index.at(*pointer) : 0;
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
-            continue;
+    auto const pair = [&](std::uint8_t lead, std::uint8_t trail) -> std::size_t {
+        std::optional<std::uint32_t> pointer;
+        if (in(trail, 0x40, 0x7E) || in(trail, 0xA1, 0xFE))
+            pointer = (lead - 0x81) * 157 + (trail - (trail < 0x7F ? 0x40 : 0x62));
+        // Four pointers stand for a letter with a combining mark.
+        std::optional<std::pair<char32_t, char32_t>> marked;
+        if (pointer == 1133u)
+            marked = { 0x00CA, 0x0304 };
+        else if (pointer == 1135u)
+            marked = { 0x00CA, 0x030C };
+        else if (pointer == 1164u)
+            marked = { 0x00EA, 0x0304 };
+        else if (pointer == 1166u)
+            marked = { 0x00EA, 0x030C };
+        if (marked) {
+            out.put(marked->first);
+            out.put(marked->second);
+            return 1;
         }
-        ++i;
-        if (is_ascii(byte))
-            out.put(byte);
-        else if (in(byte, 0x81, 0xFE))
-            lead = byte;
-        else
-            out.error();
-    }
-    if (lead != 0)
-        out.error();
+        return end_pair(out, pointer ? index.at(*pointer) : 0, trail);
+    };
+    decode_pairs(bytes, out, [](std::uint8_t byte) { return in(byte, 0x81, 0xFE); }, ascii_only, pair);
 }
 
 void decode_euc_jp(std::string_view bytes, Output& out)
@@ -709,14 +747,7 @@ void decode_euc_jp(std::string_view bytes, Output& out)
                 cp = use_jis0212 ? jis0212().at(pointer) : jis0208().at(pointer);
             }
             use_jis0212 = false;
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
+            i += end_pair(out, cp, byte);
             continue;
         }
         ++i;
@@ -734,75 +765,35 @@ void decode_euc_jp(std::string_view bytes, Output& out)
 void decode_shift_jis(std::string_view bytes, Output& out)
 {
     Index const& index = jis0208();
-    std::uint8_t lead = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const byte = byte_at(bytes, i);
-        if (lead != 0) {
-            std::uint8_t const l = lead;
-            lead = 0;
-            char32_t cp = 0;
-            if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFC)) {
-                std::uint32_t const pointer = (l - (l < 0xA0 ? 0x81 : 0xC1)) * 188 + (byte - (byte < 0x7F ? 0x40 : 0x41));
-                cp = in(pointer, SJIS_USER_DEFINED_FIRST, SJIS_USER_DEFINED_LAST)
-                    ? 0xE000 - SJIS_USER_DEFINED_FIRST + pointer
-                    : index.at(pointer);
-            }
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
-            continue;
-        }
-        ++i;
+    auto const is_lead = [](std::uint8_t byte) { return in(byte, 0x81, 0x9F) || in(byte, 0xE0, 0xFC); };
+    auto const single = [](std::uint8_t byte) -> std::optional<char32_t> {
         if (is_ascii(byte) || byte == 0x80)
-            out.put(byte);
-        else if (in(byte, 0xA1, 0xDF))
-            out.put(0xFF61 - 0xA1 + byte);
-        else if (in(byte, 0x81, 0x9F) || in(byte, 0xE0, 0xFC))
-            lead = byte;
-        else
-            out.error();
-    }
-    if (lead != 0)
-        out.error();
+            return byte;
+        if (in(byte, 0xA1, 0xDF))
+            return 0xFF61 - 0xA1 + byte;
+        return std::nullopt;
+    };
+    auto const pair = [&](std::uint8_t lead, std::uint8_t trail) {
+        char32_t cp = 0;
+        if (in(trail, 0x40, 0x7E) || in(trail, 0x80, 0xFC)) {
+            std::uint32_t const pointer = (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + (trail - (trail < 0x7F ? 0x40 : 0x41));
+            cp = in(pointer, SJIS_USER_DEFINED_FIRST, SJIS_USER_DEFINED_LAST)
+                ? 0xE000 - SJIS_USER_DEFINED_FIRST + pointer
+                : index.at(pointer);
+        }
+        return end_pair(out, cp, trail);
+    };
+    decode_pairs(bytes, out, is_lead, single, pair);
 }
 
 void decode_euc_kr(std::string_view bytes, Output& out)
 {
     Index const& index = euc_kr_index();
-    std::uint8_t lead = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const byte = byte_at(bytes, i);
-        if (lead != 0) {
-            std::uint8_t const l = lead;
-            lead = 0;
-            char32_t const cp = in(byte, 0x41, 0xFE) ? index.at((l - 0x81) * 190 + (byte - 0x41)) : 0;
-            if (cp != 0) {
-                out.put(cp);
-                ++i;
-                continue;
-            }
-            out.error();
-            if (!is_ascii(byte))
-                ++i;
-            continue;
-        }
-        ++i;
-        if (is_ascii(byte))
-            out.put(byte);
-        else if (in(byte, 0x81, 0xFE))
-            lead = byte;
-        else
-            out.error();
-    }
-    if (lead != 0)
-        out.error();
+    auto const pair = [&](std::uint8_t lead, std::uint8_t trail) {
+        char32_t const cp = in(trail, 0x41, 0xFE) ? index.at((lead - 0x81) * 190 + (trail - 0x41)) : 0;
+        return end_pair(out, cp, trail);
+    };
+    decode_pairs(bytes, out, [](std::uint8_t byte) { return in(byte, 0x81, 0xFE); }, ascii_only, pair);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -822,8 +813,7 @@ bool encode_gb18030(char32_t cp, bool gbk, UConverter* four_byte, std::string& o
         return true;
     }
     if (auto const pointer = gb18030_index().pointer_of(cp)) {
-        std::uint32_t const trail = *pointer % 190;
-        out += two_bytes(*pointer / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41));
+        out += gb18030_pair(*pointer);
         return true;
     }
     if (gbk)
@@ -882,8 +872,7 @@ bool encode_big5(char32_t cp, std::string& out)
     auto const found = pointers.find(cp);
     if (found == pointers.end())
         return false;
-    std::uint32_t const trail = found->second % 157;
-    out += two_bytes(found->second / 157 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x62));
+    out += big5_pair(found->second);
     return true;
 }
 
@@ -917,7 +906,7 @@ bool encode_euc_jp(char32_t cp, std::string& out)
     auto const pointer = jis0208().pointer_of(cp);
     if (!pointer || *pointer >= 94 * 94)
         return false;
-    out += two_bytes(*pointer / 94 + 0xA1, *pointer % 94 + 0xA1);
+    out += euc_jp_pair(*pointer);
     return true;
 }
 
@@ -956,9 +945,7 @@ bool encode_shift_jis(char32_t cp, std::string& out)
     auto const found = pointers.find(cp);
     if (found == pointers.end())
         return false;
-    std::uint32_t const lead = found->second / 188;
-    std::uint32_t const trail = found->second % 188;
-    out += two_bytes(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
+    out += shift_jis_pair(found->second);
     return true;
 }
 
@@ -971,7 +958,7 @@ bool encode_euc_kr(char32_t cp, std::string& out)
     auto const pointer = euc_kr_index().pointer_of(cp);
     if (!pointer)
         return false;
-    out += two_bytes(*pointer / 190 + 0x81, *pointer % 190 + 0x41);
+    out += euc_kr_pair(*pointer);
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "commands/common.h"
 #include "document_formats.h"
@@ -135,6 +137,21 @@ Result<T> answered(DbResult<T> result)
         return std::move(*result);
 }
 
+// Every row of a query, each as make(statement) builds it.
+template <typename Make>
+auto rows_of(AppState& state, std::string_view sql, std::initializer_list<Value> values, Make&& make)
+    -> Result<std::vector<std::invoke_result_t<Make&, sqlite3_stmt*>>>
+{
+    using Row = std::invoke_result_t<Make&, sqlite3_stmt*>;
+    return answered(state.db.with([&](sqlite3* connection) -> DbResult<std::vector<Row>> {
+        std::vector<Row> rows;
+        auto read = each_row(connection, sql, values, [&](sqlite3_stmt* statement) { rows.push_back(make(statement)); });
+        if (!read)
+            return std::unexpected(read.error());
+        return rows;
+    }));
+}
+
 // The canonical form of a path the front end sends: it must name an existing regular file the
 // broker has granted.
 Result<fs::path> granted(AppState& state, std::string const& path)
@@ -208,17 +225,11 @@ Result<ordered_json> list_recent(AppState& state, std::optional<std::int64_t> li
         std::string display_name;
         std::string format;
     };
-    auto const rows = state.db.with([&](sqlite3* connection) -> DbResult<std::vector<Row>> {
-        std::vector<Row> rows;
-        auto read = each_row(connection, select_recent, { effective_recent_limit(limit) }, [&](sqlite3_stmt* statement) {
-            rows.push_back({ text_column(statement, 0), text_column(statement, 1), text_column(statement, 2) });
-        });
-        if (!read)
-            return std::unexpected(read.error());
-        return rows;
+    auto const rows = rows_of(state, select_recent, { effective_recent_limit(limit) }, [](sqlite3_stmt* statement) {
+        return Row { text_column(statement, 0), text_column(statement, 1), text_column(statement, 2) };
     });
     if (!rows)
-        return std::unexpected(failure(rows.error()));
+        return std::unexpected(rows.error());
 
     ordered_json records = ordered_json::array();
     for (auto const& row : *rows) {
@@ -339,17 +350,11 @@ Result<void> save_session(AppState& state, std::vector<SessionTab> const& tabs)
 
 Result<ordered_json> load_session(AppState& state)
 {
-    auto const tabs = state.db.with([](sqlite3* connection) -> DbResult<std::vector<SessionTab>> {
-        std::vector<SessionTab> tabs;
-        auto read = each_row(connection, select_tabs, {}, [&](sqlite3_stmt* statement) {
-            tabs.push_back({ text_column(statement, 0), sqlite3_column_int64(statement, 1) != 0 });
-        });
-        if (!read)
-            return std::unexpected(read.error());
-        return tabs;
+    auto const tabs = rows_of(state, select_tabs, {}, [](sqlite3_stmt* statement) {
+        return SessionTab { text_column(statement, 0), sqlite3_column_int64(statement, 1) != 0 };
     });
     if (!tabs)
-        return std::unexpected(failure(tabs.error()));
+        return std::unexpected(tabs.error());
 
     ordered_json session = ordered_json::array();
     for (auto const& tab : *tabs) {
@@ -371,15 +376,12 @@ Result<void> clear_session(AppState& state)
 
 Result<std::optional<std::string>> settings_get(AppState& state, std::string const& key)
 {
-    return answered(state.db.with([&](sqlite3* connection) -> DbResult<std::optional<std::string>> {
-        std::optional<std::string> value;
-        auto read = each_row(connection, select_setting, { key }, [&](sqlite3_stmt* statement) {
-            value = text_column(statement, 0);
-        });
-        if (!read)
-            return std::unexpected(read.error());
-        return value;
-    }));
+    auto const values = rows_of(state, select_setting, { key }, [](sqlite3_stmt* statement) { return text_column(statement, 0); });
+    if (!values)
+        return std::unexpected(values.error());
+    if (values->empty())
+        return std::nullopt;
+    return values->back();
 }
 
 Result<void> settings_set(AppState& state, std::string const& key, std::string const& value,

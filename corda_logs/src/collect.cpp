@@ -2,6 +2,8 @@
 
 #include "corda_logs/store.h"
 
+#include "ascii.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -17,16 +19,6 @@ namespace corda_logs {
 namespace {
 
 using nlohmann::ordered_json;
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 uint64_t saturating_add(uint64_t a, uint64_t b)
 {

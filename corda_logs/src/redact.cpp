@@ -1,5 +1,7 @@
 #include "corda_logs/redact.h"
 
+#include "ascii.h"
+
 #include <array>
 
 namespace corda_logs {
@@ -12,16 +14,6 @@ constexpr std::array<std::string_view, 15> builtin_keys {
 };
 
 constexpr std::array<std::string_view, 4> builtin_fragments { "secret", "password", "api_key", "token" };
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 template <typename Json>
 void redact_value(RedactionPolicy const& policy, Json& value)

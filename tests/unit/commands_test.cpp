@@ -14,48 +14,26 @@
 #include "commands/registry.h"
 #include "error.h"
 #include "panic.h"
+#include "memory_state.h"
 #include "state.h"
+#include "temp_dir.h"
 
 namespace tessel {
 namespace {
 
 using nlohmann::json;
 
-Db memory_db()
-{
-    sqlite3* connection = nullptr;
-    persistence::open(":memory:", &connection);
-    auto db = Db::init(connection);
-    EXPECT_TRUE(db.has_value());
-    return std::move(*db);
-}
+using test::memory_db;
 
 class TempDataHome : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tessel-commands-XXXXXX";
-        m_root = mkdtemp(pattern);
-        char const* previous = std::getenv("XDG_DATA_HOME");
-        m_previous = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_previous)
-            setenv("XDG_DATA_HOME", m_previous->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        std::filesystem::remove_all(m_root);
-    }
     std::string log_text() const
     {
-        std::ifstream in(m_root / "Tessel" / "logs" / "events.jsonl");
+        std::ifstream in(m_home.path() / "Tessel" / "logs" / "events.jsonl");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::filesystem::path m_root;
-    std::optional<std::string> m_previous;
+    test::TempDataHome m_home { "tessel-commands" };
 };
 
 class InlineExecutor final : public commands::Executor {

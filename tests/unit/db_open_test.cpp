@@ -1,5 +1,6 @@
 #include "db_open.h"
 
+#include "damaged_db.h"
 #include "temp_dir.h"
 #include <gtest/gtest.h>
 
@@ -82,20 +83,8 @@ void write_file(fs::path const& path, std::string const& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-std::vector<std::string> names_in(fs::path const& directory)
-{
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
+using test::names_in;
+using test::read_bytes;
 
 std::string fallback_line(std::string const& cause)
 {
@@ -136,34 +125,8 @@ std::string make_text_file(fs::path const& file)
 
 std::string make_damaged_index(fs::path const& file)
 {
-    sqlite3* raw = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    sqlite::Connection connection(raw);
-    EXPECT_TRUE(sqlite::exec(raw, R"sql(
-        CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT);
-        CREATE INDEX notes_by_title ON notes(title);
-        WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)
-        INSERT INTO notes SELECT x, printf('note %08d with a long enough title', x) FROM n;
-    )sql"));
-    auto scalar = [&](char const* sql) {
-        auto statement = sqlite::prepare(raw, sql);
-        EXPECT_TRUE(statement.has_value()) << sql;
-        EXPECT_EQ(sqlite3_step(statement->get()), SQLITE_ROW);
-        auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement->get(), 0));
-        return std::string(text ? text : "");
-    };
-    long const page_size = std::stol(scalar("PRAGMA page_size"));
-    long const root = std::stol(scalar("SELECT rootpage FROM sqlite_master WHERE name = 'notes_by_title'"));
-    connection.reset();
-    {
-        // Byte 0 of a b-tree page is its type; 0 is none of the valid ones.
-        std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-        bytes.seekp((root - 1) * page_size);
-        bytes.put('\0');
-    }
-    EXPECT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    connection.reset(raw);
-    std::string const report = scalar("PRAGMA quick_check");
+    test::damage_an_index(file);
+    std::string const report = test::quick_check_of(file);
     EXPECT_NE(report, "ok");
     return "quick_check failed: " + report;
 }
@@ -230,7 +193,7 @@ TEST(DbOpenTest, SidecarsOfTheDamagedFileAreGoneBeforeTheFreshOneOpens)
     ASSERT_TRUE(outcome.db.has_value());
     EXPECT_TRUE(fs::equivalent(main_file(*outcome.db), file));
     EXPECT_EQ(sidecars_at_open, (std::vector<std::pair<bool, bool>> { { true, true }, { false, false } }));
-    EXPECT_EQ(read_file(dir.path() / "tessel.db.corrupt-1700000000"), not_a_database);
+    EXPECT_EQ(read_bytes(dir.path() / "tessel.db.corrupt-1700000000"), not_a_database);
 }
 
 // The scenario runs in a child process so that, when the tests run as root, it can drop to an
@@ -318,7 +281,7 @@ TEST(DbOpenTest, DamagedFileInReadOnlyDirectoryFallsBackToMemoryEveryTime)
                 + fallback + "\n");
         EXPECT_EQ(report.events, "startup_db_fallback|warn|" + fallback + "\n");
         EXPECT_EQ(names_in(data), std::vector<std::string> { "tessel.db" });
-        EXPECT_EQ(read_file(data / "tessel.db"), not_a_database);
+        EXPECT_EQ(read_bytes(data / "tessel.db"), not_a_database);
     }
 }
 

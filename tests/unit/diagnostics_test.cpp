@@ -1,10 +1,10 @@
 #include "logs.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 #include <corda_logs/redact.h>
@@ -20,25 +20,8 @@ using nlohmann::ordered_json;
 // Points the data directory at a fresh temporary folder for the test's duration.
 class DiagnosticsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (char const* value = std::getenv("XDG_DATA_HOME"))
-            saved = value;
-        std::string pattern = (fs::temp_directory_path() / "tessel-diagnostics-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (saved)
-            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    test::TempDataHome data_home { "tessel-diagnostics" };
+    fs::path const dir = data_home.path();
 
     static std::vector<json> records(fs::path const& path = log_path())
     {
@@ -61,9 +44,6 @@ protected:
             events.push_back(event(n));
         return events;
     }
-
-    std::optional<std::string> saved;
-    fs::path dir;
 };
 
 TEST_F(DiagnosticsTest, OversizedBatchKeepsTheLast500AfterALogsDroppedEvent)

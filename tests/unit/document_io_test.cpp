@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/common.h"
+#include "memory_state.h"
 #include "state.h"
+#include "temp_dir.h"
 
 using namespace tessel;
 using namespace tessel::commands;
@@ -21,36 +22,12 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::unique_ptr<AppState> memory_state()
-{
-    sqlite3* connection = nullptr;
-    persistence::open(":memory:", &connection);
-    auto db = Db::init(connection);
-    EXPECT_TRUE(db.has_value());
-    // AppState holds locks and never moves: it is built in place.
-    return std::unique_ptr<AppState>(new AppState {
-        .db = std::move(*db), .broker = {}, .pending = PendingOpenPaths(), .setup_restore_active = false, .events = nullptr });
-}
+using tessel::test::memory_state;
 
-std::string read_bytes(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using tessel::test::read_bytes;
 
 class Documents : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tessel-document-io-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = fs::canonical(pattern);
-        state_ = memory_state();
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     fs::path file(std::string const& name, std::string_view content)
     {
         auto const path = root_ / name;
@@ -111,8 +88,9 @@ protected:
         return found;
     }
 
-    fs::path root_;
-    std::unique_ptr<AppState> state_;
+    test::TempDir dir_ { "tessel-document-io" };
+    fs::path const root_ = fs::canonical(dir_.path());
+    std::unique_ptr<AppState> state_ = memory_state();
 };
 
 template <typename T>

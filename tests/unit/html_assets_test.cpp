@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_state.h"
 #include "state.h"
 
 namespace tessel::commands {
@@ -20,14 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Db memory_db()
-{
-    sqlite3* connection = nullptr;
-    persistence::open(":memory:", &connection);
-    auto db = Db::init(connection);
-    EXPECT_TRUE(db.has_value());
-    return std::move(*db);
-}
+using test::memory_db;
 
 // "ok", or "<wire code>: <message>".
 template <typename T>

@@ -1,10 +1,10 @@
 #include "logs.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 #include <corda_logs/store.h>
@@ -19,25 +19,8 @@ using nlohmann::json;
 // Points the data directory at a fresh temporary folder for the test's duration.
 class LogsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (char const* value = std::getenv("XDG_DATA_HOME"))
-            saved = value;
-        std::string pattern = (fs::temp_directory_path() / "tessel-logs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (saved)
-            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    test::TempDataHome data_home { "tessel-logs" };
+    fs::path const dir = data_home.path();
 
     static std::vector<json> records()
     {
@@ -47,9 +30,6 @@ protected:
             out.push_back(json::parse(line));
         return out;
     }
-
-    std::optional<std::string> saved;
-    fs::path dir;
 };
 
 TEST_F(LogsTest, LogLivesInTheDataDirectory)

@@ -1,5 +1,6 @@
 #include "persistence.h"
 
+#include "damaged_db.h"
 #include "temp_dir.h"
 #include <gtest/gtest.h>
 
@@ -174,36 +175,8 @@ TEST(PersistenceTest, FileThatIsNotADatabaseFailsTheSettings)
     EXPECT_EQ(err, "Tessel: database pragma configuration failed: file is not a database\n");
 }
 
-// A valid header and schema with one broken b-tree page: the file opens, and only the
-// integrity check notices.
-void damage_an_index(fs::path const& file)
-{
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    sqlite::Connection connection(raw);
-    ASSERT_TRUE(sqlite::exec(raw, R"sql(
-        CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT);
-        CREATE INDEX notes_by_title ON notes(title);
-        WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)
-        INSERT INTO notes SELECT x, printf('note %08d with a long enough title', x) FROM n;
-    )sql"));
-    auto const page_size = std::stol(rows(raw, "PRAGMA page_size").at(0).at(0));
-    auto const root = std::stol(rows(raw, "SELECT rootpage FROM sqlite_master WHERE name = 'notes_by_title'").at(0).at(0));
-    connection.reset();
-
-    // Byte 0 of a b-tree page is its type; 0 is none of the four valid ones.
-    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-    bytes.seekp((root - 1) * page_size);
-    bytes.put('\0');
-}
-
-std::string quick_check_of(fs::path const& file)
-{
-    sqlite3* raw = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    sqlite::Connection connection(raw);
-    return rows(raw, "PRAGMA quick_check").at(0).at(0);
-}
+using test::damage_an_index;
+using test::quick_check_of;
 
 TEST(PersistenceTest, FailedIntegrityCheckIsACorruptDatabase)
 {

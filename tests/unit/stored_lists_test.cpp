@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include "commands/registry.h"
+#include "memory_state.h"
 #include "state.h"
+#include "temp_dir.h"
 
 using namespace tessel;
 namespace fs = std::filesystem;
@@ -20,29 +20,12 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::unique_ptr<AppState> memory_state()
-{
-    sqlite3* connection = nullptr;
-    persistence::open(":memory:", &connection);
-    auto db = Db::init(connection);
-    EXPECT_TRUE(db.has_value());
-    // AppState holds locks and never moves: it is built in place.
-    return std::unique_ptr<AppState>(new AppState { .db = std::move(*db), .broker = {}, .pending = commands::PendingOpenPaths() });
-}
+using tessel::test::memory_state;
 
 using Row = std::vector<std::string>;
 
 class StoredLists : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tessel-stored-lists-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = fs::canonical(pattern);
-        state_ = memory_state();
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     AppState& state() { return *state_; }
 
     // A file under the temporary folder, created but not granted; its canonical path.
@@ -124,8 +107,9 @@ protected:
         return [this] { return ++tick_; };
     }
 
-    fs::path root_;
-    std::unique_ptr<AppState> state_;
+    test::TempDir dir_ { "tessel-stored-lists" };
+    fs::path const root_ = fs::canonical(dir_.path());
+    std::unique_ptr<AppState> state_ = memory_state();
     std::int64_t tick_ = 1000;
 };
 

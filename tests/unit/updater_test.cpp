@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,13 +109,7 @@ void write_file(fs::path const& path, std::string const& text, mode_t mode)
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::read_bytes;
 
 mode_t mode_of(fs::path const& path)
 {
@@ -125,14 +118,7 @@ mode_t mode_of(fs::path const& path)
     return st.st_mode & 07777;
 }
 
-std::vector<std::string> names_in(fs::path const& directory)
-{
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
+using test::names_in;
 
 // ---- a one-request-at-a-time HTTP server on 127.0.0.1 ----
 
@@ -466,7 +452,7 @@ TEST(UpdaterInstall, ReplacesTheFileByRenameKeepingItsMode)
     ASSERT_GE(running, 0);
 
     ASSERT_EQ(message_of(install_package("new build", exe)), "(success)");
-    EXPECT_EQ(read_file(exe), "new build");
+    EXPECT_EQ(read_bytes(exe), "new build");
     EXPECT_EQ(mode_of(exe), 0750u);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string> { "tessel" });
     char old[16] = {};
@@ -492,7 +478,7 @@ TEST(UpdaterInstall, NewFileIsExecutableAndLinksAreFollowed)
     fs::create_symlink(target, dir.path() / "link");
     ASSERT_EQ(message_of(install_package("new", dir.path() / "link")), "(success)");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
-    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(read_bytes(target), "new");
     EXPECT_EQ(mode_of(target), 0700u);
     EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string> { "tessel" });
 }
@@ -533,7 +519,7 @@ protected:
 
     void expect_untouched()
     {
-        EXPECT_EQ(read_file(exe), "old build");
+        EXPECT_EQ(read_bytes(exe), "old build");
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string> { "tessel" });
     }
 };
@@ -556,7 +542,7 @@ TEST_F(UpdaterDownload, ChecksDownloadsAndInstalls)
     auto const installed = download_and_install(settings, **found, exe,
         [&](std::uint64_t downloaded, std::optional<std::uint64_t> total) { reports.emplace_back(downloaded, total); });
     ASSERT_EQ(message_of(installed), "(success)");
-    EXPECT_EQ(read_file(exe), package);
+    EXPECT_EQ(read_bytes(exe), package);
     EXPECT_EQ(mode_of(exe), 0755u);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string> { "tessel" });
 
@@ -586,7 +572,7 @@ TEST_F(UpdaterDownload, UnannouncedLengthReportsNoTotal)
     ASSERT_EQ(message_of(installed), "(success)");
     EXPECT_EQ(last, package.size());
     EXPECT_TRUE(std::ranges::none_of(totals, [](auto total) { return total.has_value(); }));
-    EXPECT_EQ(read_file(exe), package);
+    EXPECT_EQ(read_bytes(exe), package);
 }
 
 TEST_F(UpdaterDownload, FailuresLeaveTheExecutableAlone)

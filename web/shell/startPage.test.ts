@@ -5,6 +5,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_SETTINGS } from './settings/record';
 import { resolveTheme, type ThemeSettings } from './theme/engine';
 import { FONT_CHOICES } from './theme/presets';
 
@@ -104,20 +105,7 @@ describe('stylesheet defaults', () => {
   });
 
   it('is what the theme engine writes for the default settings, so nothing jumps when it takes over', () => {
-    const defaults: ThemeSettings = {
-      themeId: 'tessel-paper',
-      shellThemeId: null,
-      bodyThemeId: null,
-      primaryAccentId: null,
-      secondaryAccentId: null,
-      customPrimary: null,
-      customSecondary: null,
-      fontFamily: 'switzer',
-      fontSizePx: 16,
-      sourceFontSizePx: 12,
-      lineHeight: 1.7,
-      contrast: 'normal',
-    };
+    const defaults: ThemeSettings = { ...DEFAULT_SETTINGS, fontFamily: 'switzer' };
     const norm = (value: string) => value.toLowerCase().replace(/["']/g, "'");
     const written = Object.entries(resolveTheme(defaults, false)).map(([name, value]) => [name, norm(value)]);
     const declared = rootDefaults();

@@ -1,33 +1,22 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createElement } from 'react';
 import { FindBar } from './FindBar';
 import { findHistory } from './history';
 import { createFindSession, type FindSession } from './session';
-import { byLabel, click, counter, elapse, mount, press, settle, textProvider, typeInto, type Mounted } from './testing';
+import { byLabel, click, counter, elapse, findTestHooks, mount, press, settle, textProvider, typeInto } from './testing';
 import type { FindState, SearchProvider } from './types';
 
 let session: FindSession;
-let mounted: Mounted | null = null;
+const hooks = findTestHooks();
 
 async function openBar(provider: SearchProvider, extra: Record<string, unknown> = {}) {
   session = createFindSession();
   session.open();
-  mounted = await mount(createElement(FindBar, { session, provider, ...extra }));
-  return mounted.container;
+  hooks.mounted = await mount(createElement(FindBar, { session, provider, ...extra }));
+  return hooks.mounted.container;
 }
 
 const query = (root: ParentNode) => byLabel<HTMLInputElement>(root, 'Find text');
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  findHistory.reset();
-});
-
-afterEach(async () => {
-  await mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
 
 describe('FindBar', () => {
   it('searches 180 ms after the last change, clears at once for an empty query', async () => {
@@ -129,7 +118,7 @@ describe('FindBar', () => {
   it('offers the replace row only when the provider can replace, and replaces through it', async () => {
     const readOnly = await openBar(textProvider('cat'));
     expect(readOnly.querySelector('[data-tl-find-replace-toggle]')).toBeNull();
-    await mounted!.unmount();
+    await hooks.mounted!.unmount();
 
     const provider = textProvider('cat cat cat', { canReplace: true });
     const root = await openBar(provider);
@@ -167,7 +156,7 @@ describe('FindBar', () => {
   it('shows the scope toggle only with two open documents', async () => {
     const one = await openBar(textProvider('a'), { documents: [{ path: '/a', displayName: 'a' }] });
     expect(one.querySelector('[data-tl-find-scope-toggle]')).toBeNull();
-    await mounted!.unmount();
+    await hooks.mounted!.unmount();
 
     const root = await openBar(textProvider('a'), {
       documents: [

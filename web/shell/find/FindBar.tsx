@@ -1,6 +1,13 @@
 // The find bar: query, options, scope, counter, stepping and the replace row,
 // driving whichever provider belongs to the active document (or all of them).
-import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ButtonHTMLAttributes,
+  type KeyboardEvent as ReactKeyboardEvent,
+} from 'react';
 import type { FindDocument } from './crossDoc';
 import { findHistory } from './history';
 import { counterText } from './matching';
@@ -50,6 +57,29 @@ const textButton =
   'tl-focus inline-flex h-6 shrink-0 items-center justify-center rounded border border-line bg-panel px-2 ' +
   'text-[12px] text-paper transition-colors hover:bg-panel-2 disabled:cursor-default disabled:opacity-45 ' +
   'disabled:hover:bg-panel';
+
+/** A small button named by its tooltip (unless it has a title of its own); a pressed one shows the accent. */
+function IconButton({ label, pressed, ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { label: string; pressed?: boolean }) {
+  return (
+    <button
+      type="button"
+      className={cx(iconButton, pressed && pressedButton)}
+      aria-label={label}
+      title={label}
+      aria-pressed={pressed}
+      {...rest}
+    />
+  );
+}
+
+/** Enter (outside an input method's composition) runs `action`, told whether Shift was held. */
+function onEnter(action: (shift: boolean) => void) {
+  return (event: ReactKeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    action(event.shiftKey);
+  };
+}
 
 function focusQuery(input: HTMLInputElement | null, select: boolean): void {
   if (!input || !input.isConnected) return;
@@ -132,17 +162,8 @@ export function FindBar(props: FindBarProps) {
   const scopeOffered = documents.length >= 2;
   const allTabs = scope === 'all';
 
-  const onQueryKey = (event: ReactKeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
-    event.preventDefault();
-    void session.submit(event.shiftKey ? -1 : 1);
-  };
-
-  const onReplacementKey = (event: ReactKeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
-    event.preventDefault();
-    void session.replace();
-  };
+  const onQueryKey = onEnter((shift) => void session.submit(shift ? -1 : 1));
+  const onReplacementKey = onEnter(() => void session.replace());
 
   return (
     <div
@@ -156,17 +177,14 @@ export function FindBar(props: FindBarProps) {
     >
       <div className="flex items-center gap-1">
         {canReplace && (
-          <button
-            type="button"
-            className={iconButton}
+          <IconButton
             data-tl-find-replace-toggle=""
-            aria-label={replaceShown ? 'Hide replace field' : 'Show replace field'}
-            title={replaceShown ? 'Hide replace field' : 'Show replace field'}
+            label={replaceShown ? 'Hide replace field' : 'Show replace field'}
             aria-expanded={replaceShown}
             onClick={() => session.setReplaceMode(!replaceShown)}
           >
             {replaceShown ? '▼' : '▶'}
-          </button>
+          </IconButton>
         )}
         <input
           ref={queryRef}
@@ -188,47 +206,39 @@ export function FindBar(props: FindBarProps) {
           ))}
         </datalist>
         {provider?.supportsMatchCase && (
-          <button
-            type="button"
-            className={cx(iconButton, matchCase && pressedButton)}
+          <IconButton
             data-tl-find-match-case=""
-            aria-label="Match case"
-            title="Match case"
-            aria-pressed={matchCase}
+            label="Match case"
+            pressed={matchCase}
             onClick={() => session.toggleMatchCase()}
           >
             Aa
-          </button>
+          </IconButton>
         )}
         {provider?.supportsWholeWord && (
-          <button
-            type="button"
-            className={cx(iconButton, wholeWord && pressedButton)}
+          <IconButton
             data-tl-find-whole-word=""
-            aria-label="Whole word"
-            title="Whole word"
-            aria-pressed={wholeWord}
+            label="Whole word"
+            pressed={wholeWord}
             onClick={() => session.toggleWholeWord()}
           >
             W
-          </button>
+          </IconButton>
         )}
         {scopeOffered && (
-          <button
-            type="button"
-            className={cx(iconButton, allTabs && pressedButton)}
+          <IconButton
             data-tl-find-scope-toggle=""
-            aria-label={allTabs ? 'Searching all tabs' : 'Search this tab only'}
+            label={allTabs ? 'Searching all tabs' : 'Search this tab only'}
             title={
               allTabs
                 ? 'Searching all tabs — click to limit to this tab'
                 : 'Search this tab only — click to search all tabs'
             }
-            aria-pressed={allTabs}
+            pressed={allTabs}
             onClick={() => session.setScope(allTabs ? 'tab' : 'all')}
           >
             {allTabs ? 'all' : '1'}
-          </button>
+          </IconButton>
         )}
         <span
           className="min-w-12 shrink-0 text-center text-[11.5px] tabular-nums text-muted"
@@ -237,38 +247,15 @@ export function FindBar(props: FindBarProps) {
         >
           {counterText(state)}
         </span>
-        <button
-          type="button"
-          className={iconButton}
-          data-tl-find-prev=""
-          aria-label="Previous match"
-          title="Previous match"
-          disabled={!hasMatches}
-          onClick={() => void session.step(-1)}
-        >
+        <IconButton data-tl-find-prev="" label="Previous match" disabled={!hasMatches} onClick={() => void session.step(-1)}>
           ↑
-        </button>
-        <button
-          type="button"
-          className={iconButton}
-          data-tl-find-next=""
-          aria-label="Next match"
-          title="Next match"
-          disabled={!hasMatches}
-          onClick={() => void session.step(1)}
-        >
+        </IconButton>
+        <IconButton data-tl-find-next="" label="Next match" disabled={!hasMatches} onClick={() => void session.step(1)}>
           ↓
-        </button>
-        <button
-          type="button"
-          className={iconButton}
-          data-tl-find-close=""
-          aria-label="Close find"
-          title="Close find"
-          onClick={close}
-        >
+        </IconButton>
+        <IconButton data-tl-find-close="" label="Close find" onClick={close}>
           ✕
-        </button>
+        </IconButton>
       </div>
       {replaceShown && (
         <div className="flex items-center gap-1" data-tl-find-replace-row="">

@@ -1,9 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { act, createElement, useEffect, useState } from 'react';
 import { findBarPlacement, findKeyAction, useFindController, type FindController } from './controller';
 import type { FindDocument } from './crossDoc';
-import { findHistory } from './history';
-import { byLabel, click, counter, elapse, mount, press, settle, textProvider, typeInto, type Mounted } from './testing';
+import { byLabel, click, counter, elapse, findTestHooks, mount, press, settle, textProvider, typeInto } from './testing';
 import type { SearchProvider } from './types';
 
 // A stand-in for the workspace: panes register providers, the active pane shows the bar.
@@ -43,26 +42,15 @@ function Host({ documents, initialActive, providers }: HostProps) {
 
 const docs = (...paths: string[]): FindDocument[] => paths.map((path) => ({ path, displayName: path.slice(1), format: 'txt' }));
 
-let mounted: Mounted | null = null;
+const hooks = findTestHooks();
 let controller: FindController;
 let active: string | null;
 let switchTo: (path: string) => void;
 
 async function host(documents: FindDocument[], providers: Record<string, SearchProvider>, initialActive: string | null) {
-  mounted = await mount(createElement(Host, { documents, providers, initialActive }));
-  return mounted.container;
+  hooks.mounted = await mount(createElement(Host, { documents, providers, initialActive }));
+  return hooks.mounted.container;
 }
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  findHistory.reset();
-});
-
-afterEach(async () => {
-  await mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
 
 describe('useFindController', () => {
   it('opens with Ctrl+F only when find can open, and closes with Escape', async () => {
@@ -76,7 +64,7 @@ describe('useFindController', () => {
     await press(window, 'Escape');
     expect(controller.isOpen).toBe(false);
     expect(root.querySelector('[data-tl-find-bar]')).toBeNull();
-    await mounted!.unmount();
+    await hooks.mounted!.unmount();
 
     // A plain text document whose pane never registered has nothing to search.
     await host(docs('/b'), {}, '/b');
@@ -89,7 +77,7 @@ describe('useFindController', () => {
     const root = await host(docs('/a'), { '/a': textProvider('x', { canReplace: true }) }, '/a');
     await press(window, 'h', { ctrlKey: true });
     expect(root.querySelector('[data-tl-find-replace-row]')).not.toBeNull();
-    await mounted!.unmount();
+    await hooks.mounted!.unmount();
 
     await host(docs('/a'), { '/a': textProvider('x') }, '/a');
     const event = await press(window, 'h', { ctrlKey: true });
@@ -176,16 +164,16 @@ describe('useFindController with the workspace registry', () => {
       find = useFindController({ documents: docs('/a'), activePath: '/a', activate: () => {}, registry });
       return createElement('div', null, find.findBar);
     }
-    mounted = await mount(createElement(Workspace));
+    hooks.mounted = await mount(createElement(Workspace));
     expect(find.canOpen).toBe(false);
 
     await act(async () => find.searchProviderFor('/a')(textProvider('r r')));
     expect(providers.has('/a')).toBe(true);
     expect(find.canOpen).toBe(true);
     await act(async () => find.openFind(false));
-    await typeInto(byLabel<HTMLInputElement>(mounted.container, 'Find text'), 'r');
+    await typeInto(byLabel<HTMLInputElement>(hooks.mounted.container, 'Find text'), 'r');
     await elapse(180);
-    expect(counter(mounted.container)).toBe('1 / 2');
+    expect(counter(hooks.mounted.container)).toBe('1 / 2');
   });
 });
 

@@ -1,7 +1,9 @@
-// Helpers for the find tests: a provider over a plain string, and a React root
-// driven through act.
+// Helpers for the find tests: a provider over a plain string, a React root
+// driven through act, and the hooks each test of the bar runs under.
 import { act } from 'react';
-import { flush as settle } from '../testRender';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { click as clickNow, press as pressNow, flush as settle, type Rendered } from '../testRender';
+import { findHistory } from './history';
 import { findMatches, wrapIndex } from './matching';
 import type { FindOptions, FindState, SearchProvider } from './types';
 
@@ -77,47 +79,46 @@ export function textProvider(
   return provider;
 }
 
-export { render as mount, type Rendered as Mounted } from '../testRender';
+export { byLabel, render as mount, typeInto, type Rendered as Mounted } from '../testRender';
 export { settle };
+
+/**
+ * Runs every test of the calling file with fake timers and an empty find
+ * history, and unmounts the root it leaves in `mounted` afterwards.
+ */
+export function findTestHooks(): { mounted: Rendered | null } {
+  const hooks: { mounted: Rendered | null } = { mounted: null };
+  beforeEach(() => {
+    vi.useFakeTimers();
+    findHistory.reset();
+  });
+  afterEach(async () => {
+    await hooks.mounted?.unmount();
+    hooks.mounted = null;
+    vi.useRealTimers();
+  });
+  return hooks;
+}
 
 /** Advances fake timers inside act, then lets promises settle. */
 export async function elapse(ms: number): Promise<void> {
-  const { vi } = await import('vitest');
   await act(async () => {
     vi.advanceTimersByTime(ms);
   });
   await settle();
 }
 
-export async function typeInto(input: HTMLInputElement, text: string): Promise<void> {
-  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-  await act(async () => {
-    setValue.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-
+/** Presses a key on `target`, then lets promises settle. */
 export async function press(target: EventTarget, key: string, init: KeyboardEventInit = {}): Promise<KeyboardEvent> {
-  const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init });
-  await act(async () => {
-    target.dispatchEvent(event);
-  });
+  const event = await pressNow(target, key, init);
   await settle();
   return event;
 }
 
+/** Clicks `element`, then lets promises settle. */
 export async function click(element: Element | null | undefined): Promise<void> {
-  if (!element) throw new Error('nothing to click');
-  await act(async () => {
-    (element as HTMLElement).click();
-  });
+  await clickNow(element ?? null);
   await settle();
-}
-
-export function byLabel<T extends Element = HTMLElement>(root: ParentNode, name: string): T {
-  const found = [...root.querySelectorAll<T>('[aria-label]')].find((el) => el.getAttribute('aria-label') === name);
-  if (!found) throw new Error(`no element labelled "${name}"`);
-  return found;
 }
 
 export function counter(root: ParentNode): string {

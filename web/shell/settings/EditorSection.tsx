@@ -1,6 +1,6 @@
 import { SOURCE_SIZES } from '../theme/presets';
-import { buttonClass, Card, OnOff, Row, Segmented } from './controls';
-import { useSettings } from './SettingsProvider';
+import { Card } from './controls';
+import { ChoiceRow, ResetToDefaults, SwitchRow } from './fields';
 
 const SIZE_NAMES: Record<string, string> = { small: 'Small', normal: 'Normal', large: 'Large', 'x-large': 'Extra large' };
 
@@ -12,44 +12,20 @@ const SIZE_OPTIONS = SOURCE_SIZES.map((size) => ({
 
 /** Writing and source-editing behaviour. */
 export function EditorSection() {
-  const { settings, update, reset } = useSettings();
   return (
     <div className="flex flex-col gap-4">
       <Card>
-        <Row label="Source size" setting="sourceFontSizePx">
-          <Segmented
-            label="Source size"
-            options={SIZE_OPTIONS}
-            value={settings.sourceFontSizePx}
-            onChange={(sourceFontSizePx) => update({ sourceFontSizePx })}
-          />
-        </Row>
-        <Row label="Spell check" setting="spellcheck">
-          <OnOff label="Spell check" value={settings.spellcheck} onChange={(spellcheck) => update({ spellcheck })} />
-        </Row>
-        <Row label="Word wrap" setting="wordWrap">
-          <OnOff label="Word wrap" value={settings.wordWrap} onChange={(wordWrap) => update({ wordWrap })} />
-        </Row>
-        <Row label="Format on save" hint="Reindent Markdown & HTML source when you save." setting="formatOnSave">
-          <OnOff
-            label="Format on save"
-            value={settings.formatOnSave}
-            onChange={(formatOnSave) => update({ formatOnSave })}
-          />
-        </Row>
-        <Row
+        <ChoiceRow label="Source size" setting="sourceFontSizePx" options={SIZE_OPTIONS} />
+        <SwitchRow label="Spell check" setting="spellcheck" />
+        <SwitchRow label="Word wrap" setting="wordWrap" />
+        <SwitchRow label="Format on save" hint="Reindent Markdown & HTML source when you save." setting="formatOnSave" />
+        <SwitchRow
           label="Auto save"
           hint="Save file-backed edits after you pause. Untitled drafts wait for their first Save."
           setting="autoSave"
-        >
-          <OnOff label="Auto save" value={settings.autoSave} onChange={(autoSave) => update({ autoSave })} />
-        </Row>
+        />
       </Card>
-      <div>
-        <button type="button" className={buttonClass} onClick={reset}>
-          Reset to defaults
-        </button>
-      </div>
+      <ResetToDefaults />
     </div>
   );
 }

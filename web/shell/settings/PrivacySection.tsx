@@ -1,8 +1,8 @@
 import { writeClipboardText } from '../clipboard';
 import { useEffect, useRef, useState } from 'react';
 import { clearAllDiagnostics, collectDiagnosticsText } from '../diagnostics';
-import { buttonClass, Card, OnOff, Row } from './controls';
-import { useSettings } from './SettingsProvider';
+import { buttonClass, Card, Row } from './controls';
+import { SwitchRow } from './fields';
 
 /** How long "copied" or "cleared" stays on its button. */
 const DONE_MS = 1800;
@@ -11,7 +11,6 @@ type Done = 'copied' | 'Copy failed' | 'cleared' | 'Clear failed' | null;
 
 /** What Tessel remembers on this device. */
 export function PrivacySection() {
-  const { settings, update } = useSettings();
   const [done, setDone] = useState<Done>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -48,24 +47,16 @@ export function PrivacySection() {
 
   return (
     <Card>
-      <Row
+      <SwitchRow
         label="Session restore"
         hint="Reopen file-backed tabs from the previous desktop session. Untitled scratch notes are still saved locally as drafts."
         setting="restoreSession"
-      >
-        <OnOff
-          label="Session restore"
-          value={settings.restoreSession}
-          onChange={(restoreSession) => update({ restoreSession })}
-        />
-      </Row>
-      <Row
+      />
+      <SwitchRow
         label="Diagnostic log"
         hint="Tessel keeps a small local log of loads, document timings, and errors to help diagnose a crash or stuck launch. It is stored only on this device and is never sent anywhere. You can turn it off, copy it, or clear what’s stored now."
         setting="diagnostics"
-      >
-        <OnOff label="Diagnostic log" value={settings.diagnostics} onChange={(diagnostics) => update({ diagnostics })} />
-      </Row>
+      />
       <Row label="Stored data">
         <button type="button" className={buttonClass} onClick={() => void copyLog()} data-tl-privacy-copy="">
           {done === 'copied' || done === 'Copy failed' ? done : 'Copy diagnostic log'}

@@ -98,118 +98,135 @@ export function ThemeSection() {
           Reset
         </button>
       </Row>
-      <Row label="Shell" hint="Sidebar and app chrome" stacked setting="shellThemeId">
-        <PresetTiles
-          row="Shell"
-          marked={shell.id}
-          stripes={(preset) => [preset.chrome, preset.chrome2, preset.chromePaper]}
-          onPick={(shellThemeId) => update({ shellThemeId })}
-        />
-      </Row>
-      <Row label="Body" hint="Workspace and documents" stacked setting="bodyThemeId">
-        <PresetTiles
-          row="Body"
-          marked={body.id}
-          stripes={(preset) => [preset.ink, preset.panel2, preset.paper]}
-          onPick={(bodyThemeId) => update({ bodyThemeId })}
-        />
-      </Row>
-      <Row label="Interface accent" hint="Tools, links, focus, and selection" stacked setting="primaryAccentId">
-        <AccentSwatches
-          row="Interface accent"
-          mode={body.mode}
-          marked={markedAccent(settings.primaryAccentId, accents.primary, body.mode)}
-          onPick={(primaryAccentId) => update({ primaryAccentId, customPrimary: null })}
-        />
-      </Row>
-      <Row label="Code accent" hint="Syntax and secondary status" stacked setting="secondaryAccentId">
-        <AccentSwatches
-          row="Code accent"
-          mode={body.mode}
-          marked={markedAccent(settings.secondaryAccentId, accents.secondary, body.mode)}
-          onPick={(secondaryAccentId) => update({ secondaryAccentId, customSecondary: null })}
-        />
-      </Row>
+      <PresetTiles
+        row="Shell"
+        hint="Sidebar and app chrome"
+        setting="shellThemeId"
+        marked={shell.id}
+        stripes={(preset) => [preset.chrome, preset.chrome2, preset.chromePaper]}
+      />
+      <PresetTiles
+        row="Body"
+        hint="Workspace and documents"
+        setting="bodyThemeId"
+        marked={body.id}
+        stripes={(preset) => [preset.ink, preset.panel2, preset.paper]}
+      />
+      <AccentSwatches
+        row="Interface accent"
+        hint="Tools, links, focus, and selection"
+        setting="primaryAccentId"
+        custom="customPrimary"
+        mode={body.mode}
+        resolved={accents.primary}
+      />
+      <AccentSwatches
+        row="Code accent"
+        hint="Syntax and secondary status"
+        setting="secondaryAccentId"
+        custom="customSecondary"
+        mode={body.mode}
+        resolved={accents.secondary}
+      />
     </Card>
   );
 }
 
+/** A row of theme presets for one surface; picking one sets that surface's field. */
 function PresetTiles({
   row,
+  hint,
+  setting,
   marked,
   stripes,
-  onPick,
 }: {
   row: string;
+  hint: string;
+  setting: 'shellThemeId' | 'bodyThemeId';
   marked: string;
   stripes: (preset: ThemePreset) => string[];
-  onPick: (id: string) => void;
 }) {
+  const { update } = useSettings();
   return (
-    <div role="group" aria-label={row} className="grid w-full grid-cols-6 gap-2">
-      {THEME_PICKER.map(({ id, label }) => {
-        const preset = findThemePreset(id);
-        if (!preset) return null;
-        const on = marked === id;
-        return (
-          <button
-            key={id}
-            type="button"
-            aria-label={`${row}: ${preset.name}`}
-            aria-pressed={on}
-            data-tl-preset={id}
-            onClick={() => onPick(id)}
-            className={cx(
-              'tl-focus tl-press group flex flex-col gap-1.5 rounded-lg border p-1.5 text-left transition-colors',
-              on ? 'border-copper bg-copper/10' : 'border-line hover:border-muted-2 hover:bg-panel-2',
-            )}
-          >
-            <span aria-hidden="true" className="flex h-9 overflow-hidden rounded-md border border-line">
-              {stripes(preset).map((colour, index) => (
-                <span key={index} className="flex-1" style={{ background: colour }} />
-              ))}
-            </span>
-            <span className={cx('px-0.5 text-[11.5px] font-medium', on ? 'text-paper' : 'text-muted')}>{label}</span>
-          </button>
-        );
-      })}
-    </div>
+    <Row label={row} hint={hint} stacked setting={setting}>
+      <div role="group" aria-label={row} className="grid w-full grid-cols-6 gap-2">
+        {THEME_PICKER.map(({ id, label }) => {
+          const preset = findThemePreset(id);
+          if (!preset) return null;
+          const on = marked === id;
+          return (
+            <button
+              key={id}
+              type="button"
+              aria-label={`${row}: ${preset.name}`}
+              aria-pressed={on}
+              data-tl-preset={id}
+              onClick={() => update({ [setting]: id })}
+              className={cx(
+                'tl-focus tl-press group flex flex-col gap-1.5 rounded-lg border p-1.5 text-left transition-colors',
+                on ? 'border-copper bg-copper/10' : 'border-line hover:border-muted-2 hover:bg-panel-2',
+              )}
+            >
+              <span aria-hidden="true" className="flex h-9 overflow-hidden rounded-md border border-line">
+                {stripes(preset).map((colour, index) => (
+                  <span key={index} className="flex-1" style={{ background: colour }} />
+                ))}
+              </span>
+              <span className={cx('px-0.5 text-[11.5px] font-medium', on ? 'text-paper' : 'text-muted')}>{label}</span>
+            </button>
+          );
+        })}
+      </div>
+    </Row>
   );
 }
 
+/**
+ * A row of accent swatches; picking one sets the accent field and drops the
+ * free colour that would otherwise win over it.
+ */
 function AccentSwatches({
   row,
+  hint,
+  setting,
+  custom,
   mode,
-  marked,
-  onPick,
+  resolved,
 }: {
   row: string;
+  hint: string;
+  setting: 'primaryAccentId' | 'secondaryAccentId';
+  custom: 'customPrimary' | 'customSecondary';
   mode: ThemeMode;
-  marked: string | null;
-  onPick: (id: string) => void;
+  /** The accent colour in force. */
+  resolved: string;
 }) {
+  const { settings, update } = useSettings();
+  const marked = markedAccent(settings[setting], resolved, mode);
   return (
-    <div role="group" aria-label={row} className="flex flex-wrap gap-2">
-      {ACCENT_PRESETS.map((accent: AccentPreset) => {
-        const on = marked === accent.id;
-        return (
-          <button
-            key={accent.id}
-            type="button"
-            aria-label={`${row}: ${accent.name}`}
-            aria-pressed={on}
-            title={accent.name}
-            data-tl-accent={accent.id}
-            onClick={() => onPick(accent.id)}
-            className={cx(
-              'tl-focus tl-press size-7 rounded-full border-2 p-0.5 transition-colors',
-              on ? 'border-paper' : 'border-transparent hover:border-line',
-            )}
-          >
-            <span aria-hidden="true" className="block size-full rounded-full" style={{ background: accentColour(accent, mode) }} />
-          </button>
-        );
-      })}
-    </div>
+    <Row label={row} hint={hint} stacked setting={setting}>
+      <div role="group" aria-label={row} className="flex flex-wrap gap-2">
+        {ACCENT_PRESETS.map((accent: AccentPreset) => {
+          const on = marked === accent.id;
+          return (
+            <button
+              key={accent.id}
+              type="button"
+              aria-label={`${row}: ${accent.name}`}
+              aria-pressed={on}
+              title={accent.name}
+              data-tl-accent={accent.id}
+              onClick={() => update({ [setting]: accent.id, [custom]: null })}
+              className={cx(
+                'tl-focus tl-press size-7 rounded-full border-2 p-0.5 transition-colors',
+                on ? 'border-paper' : 'border-transparent hover:border-line',
+              )}
+            >
+              <span aria-hidden="true" className="block size-full rounded-full" style={{ background: accentColour(accent, mode) }} />
+            </button>
+          );
+        })}
+      </div>
+    </Row>
   );
 }

@@ -1,7 +1,8 @@
 import { useEffect, useId, useState } from 'react';
 import { listSystemFonts } from '../bridge';
 import { findFontChoice, FONT_CHOICES, LINE_HEIGHT_RANGE, READING_SIZES } from '../theme/presets';
-import { buttonClass, Card, cx, Row, Segmented } from './controls';
+import { buttonClass, Card, cx, Row } from './controls';
+import { ChoiceRow, ResetToDefaults } from './fields';
 import { useSettings } from './SettingsProvider';
 
 const SIZE_OPTIONS = READING_SIZES.map((size) => ({
@@ -53,7 +54,7 @@ function useSystemFonts(): string[] {
 
 /** The interface font and the reading type of documents. */
 export function TypographySection() {
-  const { settings, update, reset } = useSettings();
+  const { settings, update } = useSettings();
   const systemChosen = findFontChoice(settings.fontFamily) === undefined;
   const [typed, setTyped] = useState(systemChosen ? settings.fontFamily : '');
   const fonts = useSystemFonts();
@@ -127,14 +128,7 @@ export function TypographySection() {
             </button>
           </div>
         </Row>
-        <Row label="Size" setting="fontSizePx">
-          <Segmented
-            label="Size"
-            options={SIZE_OPTIONS}
-            value={settings.fontSizePx}
-            onChange={(fontSizePx) => update({ fontSizePx })}
-          />
-        </Row>
+        <ChoiceRow label="Size" setting="fontSizePx" options={SIZE_OPTIONS} />
         <Row label="Line height" setting="lineHeight">
           <input
             type="range"
@@ -150,20 +144,9 @@ export function TypographySection() {
             {settings.lineHeight.toFixed(2)}
           </output>
         </Row>
-        <Row label="Contrast" setting="contrast">
-          <Segmented
-            label="Contrast"
-            options={CONTRASTS}
-            value={settings.contrast}
-            onChange={(contrast) => update({ contrast })}
-          />
-        </Row>
+        <ChoiceRow label="Contrast" setting="contrast" options={CONTRASTS} />
       </Card>
-      <div>
-        <button type="button" className={buttonClass} onClick={reset}>
-          Reset to defaults
-        </button>
-      </div>
+      <ResetToDefaults />
     </div>
   );
 }

@@ -1,27 +1,11 @@
 // The settings record: its fields and defaults, how a stored copy is read back
 // (with the migrations of older records), and how a change is merged in.
+import type { ThemeSettings } from '../theme/engine';
 
-export type Contrast = 'normal' | 'high';
+export type { Contrast } from '../theme/engine';
 
 /** All user preferences of the app, stored as one JSON text. */
-export interface Settings {
-  /** A theme preset id, or "auto" to follow the system's colour scheme. */
-  themeId: string;
-  /** Preset drawing the sidebar and app chrome; null follows `themeId`. */
-  shellThemeId: string | null;
-  /** Preset drawing the workspace and documents; null follows `themeId`. */
-  bodyThemeId: string | null;
-  primaryAccentId: string | null;
-  secondaryAccentId: string | null;
-  /** A free colour for the interface accent; honoured when present, no control sets it. */
-  customPrimary: string | null;
-  customSecondary: string | null;
-  /** A font choice id or the family name of any installed font. */
-  fontFamily: string;
-  fontSizePx: number;
-  sourceFontSizePx: number;
-  lineHeight: number;
-  contrast: Contrast;
+export interface Settings extends ThemeSettings {
   wordWrap: boolean;
   spellcheck: boolean;
   /** The source editor re-indents Markdown and HTML source when saving. */

@@ -13,21 +13,9 @@ import {
   useThemeEngine,
   type ThemeSettings,
 } from './engine';
+import { DEFAULT_SETTINGS } from '../settings/record';
 
-const DEFAULTS: ThemeSettings = {
-  themeId: 'tessel-paper',
-  shellThemeId: null,
-  bodyThemeId: null,
-  primaryAccentId: null,
-  secondaryAccentId: null,
-  customPrimary: null,
-  customSecondary: null,
-  fontFamily: 'spline-sans-mono',
-  fontSizePx: 16,
-  sourceFontSizePx: 12,
-  lineHeight: 1.7,
-  contrast: 'normal',
-};
+const DEFAULTS: ThemeSettings = DEFAULT_SETTINGS;
 
 const settings = (patch: Partial<ThemeSettings>): ThemeSettings => ({ ...DEFAULTS, ...patch });
 

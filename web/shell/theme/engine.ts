@@ -16,22 +16,27 @@ import {
   type ThemePreset,
 } from './presets';
 
+export type Contrast = 'normal' | 'high';
+
 /** The fields of the settings record that the theme reads. */
 export interface ThemeSettings {
-  /** A preset id, or "auto" to follow the system colour scheme. */
+  /** A theme preset id, or "auto" to follow the system's colour scheme. */
   themeId: string;
+  /** Preset drawing the sidebar and app chrome; null follows `themeId`. */
   shellThemeId: string | null;
+  /** Preset drawing the workspace and documents; null follows `themeId`. */
   bodyThemeId: string | null;
   primaryAccentId: string | null;
   secondaryAccentId: string | null;
+  /** A free colour for the interface accent; honoured when present, no control sets it. */
   customPrimary: string | null;
   customSecondary: string | null;
-  /** A font choice id or any installed family name. */
+  /** A font choice id or the family name of any installed font. */
   fontFamily: string;
   fontSizePx: number;
   sourceFontSizePx: number;
   lineHeight: number;
-  contrast: 'normal' | 'high';
+  contrast: Contrast;
 }
 
 /** Custom property name → value, as written on the document element. */
