@@ -2,7 +2,7 @@
 // with the most-recent rule, reopening, editing, changes made by another program (silent reload
 // when clean, the conflict dialog when edited) and find across the open tabs.
 import assert from 'node:assert/strict';
-import { realpathSync, writeFileSync } from 'node:fs';
+import { readFileSync, realpathSync, writeFileSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
@@ -121,6 +121,44 @@ describe('document workspace', () => {
       await screenshot(app.driver, 'workspace-find-all');
     } catch (error) {
       await screenshot(app.driver, 'workspace-failure');
+      throw error;
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('a file of megabytes opens intact, takes typing at its end and saves back byte for byte', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    // Large enough to travel apart from the command result; a byte-order mark and characters of
+    // two, three and four bytes must survive the trip.
+    const body = 'Ünïcödé line — café ☕ 😀 and some plain words to fill it out\n'.repeat(30000);
+    const original = `\uFEFF${body}THE END ☕`;
+    const big = realpathSync(writeFixture(home.root, 'big.txt', original));
+    assert.ok(Buffer.byteLength(original) > 2 * 1024 * 1024);
+
+    const app = await launch({ home, args: [big] });
+    try {
+      await app.driver.wait(until.elementLocated(tab(big)), 20000);
+      assert.ok(await shown(app, big), 'the big file is not shown');
+      assert.ok(
+        await waitFor(async () => (await app.driver.findElements(By.css(`[data-tl-layer-path="${big}"] [data-tl-pane-loading]`))).length === 0, 10000),
+        'the loading skeleton stays',
+      );
+      const editor = await app.driver.findElement(By.css(`[data-tl-layer-path="${big}"] .cm-content`));
+      await editor.click();
+      await pressKeys(app, Key.END);
+      assert.ok(await waitFor(async () => (await layerText(app, big))?.includes('THE END ☕'), 10000), 'the end of the file is not shown');
+      await app.driver.actions().sendKeys(' — done').perform();
+      assert.ok(await waitFor(async () => (await app.driver.findElement(tab(big)).getAttribute('data-tl-dirty')) === 'true', 10000), 'no dirty mark');
+      await screenshot(app.driver, 'workspace-big-file');
+      await pressKeys(app, 's');
+      assert.ok(
+        await waitFor(async () => readFileSync(big, 'utf8') === `${original} — done`, 15000),
+        'the saved file differs from the text shown',
+      );
+    } catch (error) {
+      await screenshot(app.driver, 'workspace-big-failure');
       throw error;
     } finally {
       await app.quit();
