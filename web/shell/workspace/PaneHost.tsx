@@ -5,8 +5,8 @@ import { memo, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } 
 import { logEvent } from '../diagnostics';
 import type { RegisterSearchProvider } from '../find';
 import { useWorkspaceState, type WorkspaceController } from './controller';
-import { useLiveEdit } from './edits';
-import type { HtmlPageBufferProps, ImageSerialise, DocxMenuApi, DocxSerialise } from './paneProps';
+import { useLiveEdit, type EditStore } from './edits';
+import type { HtmlPageBufferProps, ImageSerialise, DocxMenuApi, DocxSerialise, SplitPaneProps } from './paneProps';
 import { EncodingBanner, PANES, PaneBoundary, PaneSkeleton, PaneUnavailable } from './panes';
 import { isTextReplaceable } from './rules';
 import type { HtmlPageBuffer, OpenDocument, ViewMode } from './types';
@@ -330,44 +330,37 @@ const PaneSlot = memo(function PaneSlot({ controller, doc, view, text, active, f
     case 'mdx': {
       const Pane = PANES.mdx?.Component;
       if (!Pane) return <TextPane language="markdown" text={text} cb={cb} findBar={findBar} />;
-      return (
-        <Pane
-          text={text}
-          documentPath={doc.path}
-          subscribeEdits={edits.subscribeEdits}
-          getEditSnapshot={edits.getEditSnapshot}
-          showSource={view === 'source'}
-          onChange={cb.onChange}
-          onSave={cb.onSave}
-          registerSearchProvider={cb.registerSearchProvider}
-          findBar={findBar}
-          onOpenPath={cb.onOpenPath}
-          onImportGranted={cb.onImportGranted}
-          active={active}
-        />
-      );
+      return <Pane {...splitProps(doc.path, text, view, edits, cb, findBar)} onImportGranted={cb.onImportGranted} active={active} />;
     }
     default: {
       const Pane = PANES.markdown?.Component;
       if (!Pane) return <TextPane language="markdown" text={text} cb={cb} findBar={findBar} />;
-      return (
-        <Pane
-          text={text}
-          documentPath={doc.path}
-          subscribeEdits={edits.subscribeEdits}
-          getEditSnapshot={edits.getEditSnapshot}
-          showSource={view === 'source'}
-          onChange={cb.onChange}
-          onSave={cb.onSave}
-          registerSearchProvider={cb.registerSearchProvider}
-          findBar={findBar}
-          onOpenPath={cb.onOpenPath}
-          onChangeView={cb.onChangeView}
-        />
-      );
+      return <Pane {...splitProps(doc.path, text, view, edits, cb, findBar)} onChangeView={cb.onChangeView} />;
     }
   }
 });
+
+function splitProps(
+  documentPath: string,
+  text: string,
+  view: ViewMode,
+  edits: EditStore,
+  cb: PaneCallbacks,
+  findBar: ReactNode,
+): SplitPaneProps {
+  return {
+    text,
+    documentPath,
+    subscribeEdits: edits.subscribeEdits,
+    getEditSnapshot: edits.getEditSnapshot,
+    showSource: view === 'source',
+    onChange: cb.onChange,
+    onSave: cb.onSave,
+    registerSearchProvider: cb.registerSearchProvider,
+    findBar,
+    onOpenPath: cb.onOpenPath,
+  };
+}
 
 function TextPane({ language, text, cb, findBar }: { language: 'plain' | 'markdown' | 'html'; text: string; cb: PaneCallbacks; findBar: ReactNode }) {
   const Pane = PANES.text.Component;

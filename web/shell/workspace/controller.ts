@@ -52,19 +52,8 @@ import {
   type SaveHost,
   type ToastKind,
 } from '../saving';
-import {
-  createSessionWriter,
-  createSetupPreparation,
-  listenSetupEvents,
-  restoreAtStartup,
-  restoreSetupRecovery,
-  type PreparationHost,
-  type RecoveredDocument,
-  type RecoveryTargetHost,
-  type RestoreHost,
-} from '../session';
 import { fileDraftKey, storageRemove } from '../settings/storage';
-import { showWindowOnce } from '../window';
+import { createLifecycle, type WorkspaceSettings } from './lifecycle';
 import { EditStore } from './edits';
 import type { DocxMenuApi, DocxSerialise, ImageSerialise } from './paneProps';
 import { rememberUrl } from './recentUrls';
@@ -99,7 +88,6 @@ import {
   mergeViewMeta,
   popClosed,
   replaceDoc,
-  restoreDraft as restoreDraftIn,
   setFlag,
   setView,
   upsertDoc,
@@ -129,12 +117,9 @@ export type SaveFunction = (...args: never[]) => unknown;
 export type PrintFunction = () => boolean | Promise<boolean>;
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>;
+export type { WorkspaceSettings };
 
 /** The settings the workspace follows. */
-export interface WorkspaceSettings {
-  autoSave: boolean;
-  restoreSession: boolean;
-}
 
 export function createWorkspaceController(options: ControllerOptions = {}) {
   const notify = options.notify ?? (() => {});
@@ -172,7 +157,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     state = next;
     syncWatch();
     if (next.activePath !== previous.activePath && next.activePath !== null) saver.onActivated(next.activePath);
-    if (next.openDocs !== previous.openDocs || next.activePath !== previous.activePath) writeSession();
+    if (next.openDocs !== previous.openDocs || next.activePath !== previous.activePath) lifecycle.writeSession();
     for (const listener of [...listeners]) listener();
   }
 
@@ -933,111 +918,21 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   // -------------------------------------------------------------------------
   // Settings, the session and setup recovery
 
-  let settings: WorkspaceSettings = { autoSave: false, restoreSession: true };
-  const sessionWriter = createSessionWriter();
-  let sessionKey = '';
-
-  function writeSession(): void {
-    if (!sessionWriter.isStartupComplete()) return;
-    const paths = state.openDocs.map((d) => d.path);
-    const key = JSON.stringify([paths, state.activePath, settings.restoreSession]);
-    if (key === sessionKey) return;
-    sessionKey = key;
-    sessionWriter.write({ paths, activePath: state.activePath, restoreSession: settings.restoreSession });
-  }
-
-  function setSettings(next: WorkspaceSettings): void {
-    const restoreChanged = next.restoreSession !== settings.restoreSession;
-    settings = { ...next };
-    saver.setAutosave(next.autoSave);
-    if (restoreChanged) writeSession();
-  }
-
-  const recoveryTarget: RecoveryTargetHost = {
-    insertRecovered(recovered: RecoveredDocument) {
-      const path = recovered.record.path;
-      update((s) => {
-        let next = ensureView(upsertDoc(s, recovered.record), recovered.record);
-        next = setView(next, path, recovered.view);
-        if (recovered.htmlPages) next = bumpApply({ ...next, htmlPages: { ...next.htmlPages, [path]: recovered.htmlPages } }, path);
-        if (recovered.dirty === 'docx') next = { ...next, docxDirty: setFlag(next.docxDirty, path, true) };
-        if (recovered.dirty === 'image') next = { ...next, imageDirty: setFlag(next.imageDirty, path, true) };
-        return next;
-      });
-      if (recovered.editedText !== undefined) edits.setEdit(path, recovered.editedText);
-      options.preload?.(recovered.record.format);
-    },
-    activePath: () => state.activePath,
-    showError: (text) => setError(text),
-  };
-
-  const preparation: PreparationHost = {
-    openDocuments: () => state.openDocs,
-    activePath: () => state.activePath,
-    isDirty: dirty,
-    getEdit: edits.getEditSnapshot,
-    viewOf: (path) => state.views[path],
-    htmlPagesOf: (entry) => state.htmlPages[entry],
+  const lifecycle = createLifecycle({
+    getState,
+    update,
+    edits,
+    saver,
     docxSaveFunction: saveHost.docxSaveFunction,
     imageSaveFunction: saveHost.imageSaveFunction,
-    showError: (text) => setError(text),
-    destroyWindow: async () => {
-      saver.drafts.flushAll();
-      await destroyWindow();
-    },
-  };
-
-  /** "prepare-setup": packs the unsaved work for the installer and closes. */
-  const prepareSetup = createSetupPreparation(preparation);
-
-  /** "restore-setup": unpacks the installer's snapshot, then shows the window it kept hidden. */
-  async function onRestoreSetup(): Promise<void> {
-    const path = await restoreSetupRecovery(recoveryTarget);
-    if (path !== null) activate(path);
-    await showWindowOnce();
-  }
-
-  async function loadRecent(): Promise<void> {
-    const recent = await listRecent();
-    update((s) => ({ ...s, recent }));
-  }
-
-  const restoreHost: RestoreHost = {
     open: (path, opts) => open(path, opts),
-    loadRecent,
-    restoreDraft: (path, text) => {
-      update((s) => restoreDraftIn(s, path));
-      edits.setEdit(path, text);
-    },
     activate,
-    restoreSetupRecovery: () => restoreSetupRecovery(recoveryTarget),
+    isDirty: dirty,
+    showError: (text) => setError(text),
     toast,
-    restoreSession: () => settings.restoreSession,
-    markStartupComplete: () => {
-      sessionWriter.markStartupComplete();
-    },
-    setRestoring: (on) => update((s) => (s.restoring === on ? s : { ...s, restoring: on })),
-  };
-
-  let started = false;
-  const stops: (() => void)[] = [];
-
-  /**
-   * Brings the workspace back once per controller: the session, a setup
-   * snapshot and the files the system asked for, with the setup events heard
-   * from the start.
-   */
-  async function startup(): Promise<void> {
-    if (started) return;
-    started = true;
-    try {
-      stops.push(await listenSetupEvents({ prepare: () => void prepareSetup(), restore: () => void onRestoreSetup() }));
-    } catch {
-      // Without the events the installer's restart simply finds no snapshot to take.
-    }
-    const outcome = await restoreAtStartup(restoreHost);
-    stops.push(outcome.unlisten);
-  }
+    preload: options.preload,
+  });
+  const { setSettings, startup, prepareSetup, onRestoreSetup } = lifecycle;
 
   function openUrlDialog(open = true): void {
     update((s) => ({ ...s, urlDialogOpen: open }));
@@ -1047,7 +942,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     if (viewTimer !== null) clearTimeout(viewTimer);
     saver.dispose();
     edits.dispose();
-    for (const stop of stops.splice(0)) stop();
+    lifecycle.dispose();
     listeners.clear();
   }
 

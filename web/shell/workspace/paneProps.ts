@@ -106,7 +106,8 @@ export interface HtmlDocumentProps extends HtmlPageBufferProps {
   active: boolean;
 }
 
-export interface MdxSplitPaneProps {
+/** What the Markdown and MDX panes share: the live text with its edit subscription, the source drawer, saving and find. */
+export interface SplitPaneProps {
   text: string;
   documentPath: string;
   subscribeEdits: SubscribeEdits;
@@ -117,20 +118,13 @@ export interface MdxSplitPaneProps {
   registerSearchProvider: RegisterSearchProvider;
   findBar: ReactNode;
   onOpenPath: OnOpenPath;
+}
+
+export interface MdxSplitPaneProps extends SplitPaneProps {
   onImportGranted(entryPath: string, grantedPath: string): void;
   active: boolean;
 }
 
-export interface MarkdownSplitPaneProps {
-  text: string;
-  documentPath: string;
-  subscribeEdits: SubscribeEdits;
-  getEditSnapshot: GetEditSnapshot;
-  showSource: boolean;
-  onChange(text: string): void;
-  onSave(): void;
-  registerSearchProvider: RegisterSearchProvider;
-  findBar: ReactNode;
-  onOpenPath: OnOpenPath;
+export interface MarkdownSplitPaneProps extends SplitPaneProps {
   onChangeView(view: ViewMode): void;
 }

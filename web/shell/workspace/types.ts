@@ -1,24 +1,16 @@
 // The records the workspace keeps for open documents and the state around them.
-import type { DocumentFormat, Fingerprint, RecentFile, ViewMode } from '../bridge';
+import type { DocumentFormat, Fingerprint, ReadDocument, RecentFile, ViewMode } from '../bridge';
 
 export type { DocumentFormat, Fingerprint, RecentFile, ViewMode };
 
 export type ViewMeta = Record<string, unknown>;
 
-/** An open tab. Immutable: a change replaces the record in the list. */
-export interface OpenDocument {
-  /** An absolute file path, `untitled:<n>` for a draft or `web:<url>` for a URL tab. */
-  path: string;
-  displayName: string;
-  format: DocumentFormat;
-  /** The clean text (as last read or saved); "" for images; Base64 bytes for an untitled DOCX. */
-  content: string;
-  assetUrl?: string;
-  lastView?: ViewMode;
-  viewMeta?: ViewMeta;
-  lossy?: boolean;
-  encoding?: string;
-  fingerprint?: Fingerprint;
+/**
+ * An open tab. Immutable: a change replaces the record in the list. Its path is an absolute file
+ * path, `untitled:<n>` for a draft or `web:<url>` for a URL tab; its content the clean text (as
+ * last read or saved), "" for images, Base64 bytes for an untitled DOCX.
+ */
+export interface OpenDocument extends ReadDocument {
   web?: { kind: 'url'; url: string };
   /** "tab:<n>": given once and kept whenever the record is replaced, so the hosted pane keeps its state. */
   tabKey: string;
