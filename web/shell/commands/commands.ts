@@ -6,21 +6,12 @@ import { openDevtools, type DocumentFormat, type RecentFile, type ViewMode } fro
 import { FIND_STEP_EVENT } from '../find/FindBar';
 import type { Settings, SettingsPatch } from '../settings/record';
 import { QUICK_PRESET_IDS, themePreset } from '../theme/presets';
+import { TOGGLE_SIDEBAR_EVENT } from '../sidebar/layout';
+import { dispatchPaneEvent, PANE_EVENTS } from '../workspace/events';
 import type { DocxFormatCommand, DocxMenuApi } from '../workspace/paneProps';
+import { stepTab, tabAt } from '../workspace/rules';
 
 export type { DocxFormatCommand, DocxMenuApi };
-
-/** Window events the shell raises for panes and the sidebar to act on. */
-export const SHELL_EVENTS = {
-  toggleSidebar: 'tessel:toggle-sidebar',
-  undo: 'tessel:undo',
-  redo: 'tessel:redo',
-  htmlSelectAll: 'tessel:html-select-all',
-  htmlReload: 'tessel:html-reload',
-  webReload: 'tessel:web-reload',
-  htmlToggleSource: 'tessel:html-toggle-source',
-  findStep: FIND_STEP_EVENT,
-} as const;
 
 /** The active document as far as commands care: its format, view and what the workspace allows on it. */
 export interface ActiveDocument {
@@ -184,9 +175,9 @@ function onActive(action: (host: CommandHost, path: string, ctx: CommandContext)
   };
 }
 
-export function dispatchShellEvent(name: string, detail?: unknown): boolean {
-  const event = detail === undefined ? new Event(name, { cancelable: true }) : new CustomEvent(name, { detail, cancelable: true });
-  return window.dispatchEvent(event);
+/** Asks the open find bar to step to the next (1) or previous (-1) match. */
+function stepFind(dir: 1 | -1): void {
+  window.dispatchEvent(new CustomEvent(FIND_STEP_EVENT, { detail: { dir } }));
 }
 
 /** Runs one of the browser's edit commands on the focused element; old, but the only way to reach the native clipboard actions. */
@@ -196,20 +187,6 @@ function editCommand(name: 'cut' | 'copy' | 'paste' | 'selectAll'): void {
   } catch {
     // A webview that refuses the command leaves the selection as it was.
   }
-}
-
-/** The tab `dir` steps to from the active one, wrapping; with none active, the first. */
-export function stepTab(paths: readonly string[], active: string | null, dir: 1 | -1): string | null {
-  if (paths.length < 2) return null;
-  const index = active === null ? -1 : paths.indexOf(active);
-  if (index < 0) return paths[0]!;
-  return paths[(index + dir + paths.length) % paths.length]!;
-}
-
-/** Tab `n` (from 1) in tab order; 9 always means the last. */
-export function tabAt(paths: readonly string[], n: number): string | null {
-  if (n === 9) return paths[paths.length - 1] ?? null;
-  return paths[n - 1] ?? null;
 }
 
 function stepTo(dir: 1 | -1) {
@@ -282,7 +259,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
       if (target) host.activate(target);
     },
   },
-  { id: 'view.sidebar', title: 'Toggle sidebar', group: 'view', shortcut: 'Ctrl+E', when: always, run: () => void dispatchShellEvent(SHELL_EVENTS.toggleSidebar) },
+  { id: 'view.sidebar', title: 'Toggle sidebar', group: 'view', shortcut: 'Ctrl+E', when: always, run: () => void window.dispatchEvent(new Event(TOGGLE_SIDEBAR_EVENT)) },
 
   // Saving and output of the active document
   {
@@ -328,8 +305,8 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     shortcut: 'F5',
     when: hasActive,
     run: onActive((host, path, ctx) => {
-      if (ctx.active?.format === 'html') dispatchShellEvent(SHELL_EVENTS.htmlReload);
-      else if (ctx.active?.format === 'web') dispatchShellEvent(SHELL_EVENTS.webReload);
+      if (ctx.active?.format === 'html') dispatchPaneEvent(PANE_EVENTS.htmlReload);
+      else if (ctx.active?.format === 'web') dispatchPaneEvent(PANE_EVENTS.webReload);
       else host.reload(path);
     }),
   },
@@ -340,8 +317,8 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   { id: 'file.exportText', title: 'Export as plain text…', group: 'file', when: isMarkdown, run: onActive((host, path) => host.exportText(path)) },
 
   // Editing
-  { id: 'edit.undo', title: 'Undo', group: 'edit', shortcut: 'Ctrl+Z', when: textReplaceable, run: () => void dispatchShellEvent(SHELL_EVENTS.undo) },
-  { id: 'edit.redo', title: 'Redo', group: 'edit', shortcut: 'Ctrl+Y', when: textReplaceable, run: () => void dispatchShellEvent(SHELL_EVENTS.redo) },
+  { id: 'edit.undo', title: 'Undo', group: 'edit', shortcut: 'Ctrl+Z', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.undo) },
+  { id: 'edit.redo', title: 'Redo', group: 'edit', shortcut: 'Ctrl+Y', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.redo) },
   { id: 'edit.cut', title: 'Cut', group: 'edit', shortcut: 'Ctrl+X', when: textReplaceable, run: () => editCommand('cut') },
   { id: 'edit.copy', title: 'Copy', group: 'edit', shortcut: 'Ctrl+C', when: textReplaceable, run: () => editCommand('copy') },
   { id: 'edit.paste', title: 'Paste', group: 'edit', shortcut: 'Ctrl+V', when: textReplaceable, run: () => editCommand('paste') },
@@ -353,7 +330,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     when: textReplaceable,
     run: (_host, ctx) => {
       // An HTML pane selects inside its own frame and cancels the event.
-      if (ctx.active?.format === 'html' && !dispatchShellEvent(SHELL_EVENTS.htmlSelectAll)) return;
+      if (ctx.active?.format === 'html' && !dispatchPaneEvent(PANE_EVENTS.htmlSelectAll)) return;
       editCommand('selectAll');
     },
   },
@@ -364,7 +341,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'edit',
     shortcut: 'F3',
     when: (ctx) => ctx.find.open || (ctx.active !== null && ctx.find.canOpen),
-    run: (host, ctx) => (ctx.find.open ? void dispatchShellEvent(SHELL_EVENTS.findStep, { dir: 1 }) : host.openFind(false)),
+    run: (host, ctx) => (ctx.find.open ? stepFind(1) : host.openFind(false)),
   },
   {
     id: 'edit.findPrevious',
@@ -372,7 +349,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'edit',
     shortcut: 'Shift+F3',
     when: (ctx) => ctx.find.open || (ctx.active !== null && ctx.find.canOpen),
-    run: (host, ctx) => (ctx.find.open ? void dispatchShellEvent(SHELL_EVENTS.findStep, { dir: -1 }) : host.openFind(false)),
+    run: (host, ctx) => (ctx.find.open ? stepFind(-1) : host.openFind(false)),
   },
   { id: 'edit.replace', title: 'Replace', group: 'edit', shortcut: 'Ctrl+H', when: (ctx) => ctx.active !== null && ctx.find.canReplace, run: (host) => host.openFind(true) },
 
@@ -426,7 +403,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'inspect',
     shortcut: 'F12',
     when: always,
-    run: (_host, ctx) => (ctx.active?.format === 'html' ? void dispatchShellEvent(SHELL_EVENTS.htmlToggleSource) : void openDevtools()),
+    run: (_host, ctx) => (ctx.active?.format === 'html' ? void dispatchPaneEvent(PANE_EVENTS.htmlToggleSource) : void openDevtools()),
   },
 
   // Word documents
