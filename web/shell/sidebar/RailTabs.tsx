@@ -260,6 +260,7 @@ function RailBadge({ controller, doc, active, onTabMenu, drag, onShow, onLeave, 
         onBlur={onLeave}
         onKeyDown={(event) => {
           if (event.key === 'Tab' && !event.shiftKey && onTabForward()) event.preventDefault();
+          else pointer.onKeyDown(event);
         }}
         className={`tl-focus relative flex h-9 w-[34px] items-center justify-center rounded-l-[9px] ${
           active ? 'bg-reader-surface' : 'hover:bg-chrome-hover'

@@ -332,6 +332,31 @@ describe('tab context menu', () => {
     await run('/work/a/x.md', 'Close');
     expect(ws.getState().openDocs.map((d) => d.path)).toEqual(['web:https://example.org/page']);
   });
+
+  it.each([
+    ['rows', '1'],
+    ['rail', '0'],
+  ])('opens from the keyboard on a tab (%s), takes focus, and gives it back to the tab on Escape', async (_variant, stored) => {
+    localStorage.setItem('tl.sidebar.pinned', stored);
+    await show('/work/a/x.md', '/work/b/y.md');
+    const tab = sidebar().querySelector<HTMLButtonElement>('[data-tl-tab="/work/a/x.md"] button')!;
+    await act(async () => tab.focus());
+    const key = new KeyboardEvent('keydown', { key: 'F10', shiftKey: true, bubbles: true, cancelable: true });
+    await act(async () => void tab.dispatchEvent(key));
+    await flush();
+    expect(key.defaultPrevented).toBe(true);
+    expect(menu('tab')!.getAttribute('aria-label')).toBe('x tab options');
+    expect(document.activeElement?.textContent).toBe('Open');
+    vi.useFakeTimers();
+    try {
+      await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })));
+      await act(async () => vi.advanceTimersByTime(POPUP_EXIT_MS));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(menu('tab')).toBeNull();
+    expect(document.activeElement).toBe(tab);
+  });
 });
 
 describe('rail close button', () => {

@@ -157,9 +157,9 @@ export function Sidebar({ controller, onOpenSettings, onCollapsedChange, onSearc
     </button>
   ) : null;
 
-  const onTabMenu = (doc: TabMenuTarget['doc'], title: string, x: number, y: number) => {
+  const onTabMenu = (doc: TabMenuTarget['doc'], title: string, x: number, y: number, keyboard = false) => {
     setMenu(null);
-    setTabMenu({ doc, title, x, y });
+    setTabMenu({ doc, title, x, y, keyboard });
   };
 
   const popups = (

@@ -30,6 +30,8 @@ export interface TabMenuTarget {
   title: string;
   x: number;
   y: number;
+  /** Opened from the keyboard: the menu takes focus and gives it back. */
+  keyboard?: boolean;
 }
 
 export interface TabContextMenuProps {
@@ -62,6 +64,7 @@ export function TabContextMenu({ controller, target, pinned, onClose }: TabConte
       y={target.y}
       width={224}
       estimatedHeight={320}
+      takeFocus={target.keyboard === true}
       onClose={onClose}
     >
       {(close) => (

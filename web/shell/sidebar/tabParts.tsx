@@ -1,13 +1,15 @@
 // The pieces tab rows and rail badges share: a tab's live title and
 // dirtiness, its pointer behaviour, and the corner joining it to the page.
-import { useMemo, type MouseEvent, type PointerEvent } from 'react';
+import { useMemo, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { isMenuKey, menuPointFor } from '../chrome/PopupMenu';
 import { useWorkspaceState, type WorkspaceController } from '../workspace/controller';
 import { useLiveEdit } from '../workspace/edits';
 import { isDirty, titleFor } from '../workspace/rules';
 import type { OpenDocument } from '../workspace/types';
 import type { TabDrag } from './drag';
 
-export type OpenTabMenu = (doc: OpenDocument, title: string, x: number, y: number) => void;
+/** Opens the tab menu at a point; `keyboard` when the keyboard asked, so the menu takes focus. */
+export type OpenTabMenu = (doc: OpenDocument, title: string, x: number, y: number, keyboard?: boolean) => void;
 
 /** The live title and dirtiness of one tab. */
 export function useTab(controller: WorkspaceController, doc: OpenDocument): { title: string; dirty: boolean } {
@@ -30,7 +32,11 @@ export function useTab(controller: WorkspaceController, doc: OpenDocument): { ti
   return { title: titleFor(doc, edit), dirty };
 }
 
-/** Pointer handlers shared by rows and rail badges: click activates, middle click closes, right click opens the menu, a drag reorders. */
+/**
+ * Pointer and key handlers shared by rows and rail badges: click (Enter,
+ * Space) activates, middle click closes, right click or the menu key opens
+ * the menu, a drag reorders.
+ */
 export function tabPointer(controller: WorkspaceController, doc: OpenDocument, title: string, onTabMenu?: OpenTabMenu, drag?: TabDrag) {
   return {
     onClick: () => controller.activate(doc.path),
@@ -43,6 +49,13 @@ export function tabPointer(controller: WorkspaceController, doc: OpenDocument, t
       if (event.button !== 1) return;
       event.preventDefault();
       controller.requestClose(doc.path);
+    },
+    onKeyDown: (event: KeyboardEvent<HTMLElement>) => {
+      if (!isMenuKey(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const at = menuPointFor(event.currentTarget);
+      onTabMenu?.(doc, title, at.x, at.y, true);
     },
     onContextMenu: (event: MouseEvent) => {
       event.preventDefault();

@@ -19,6 +19,16 @@ export function cycleFocus(items: readonly HTMLElement[], current: Element | nul
   return items[index < 0 || index === items.length - 1 ? 0 : index + 1]!;
 }
 
+/**
+ * Gives focus back to `previous` as a pop-up (`root`) goes, unless something
+ * else has taken it meanwhile (an item that opened another dialog keeps it).
+ */
+export function returnFocus(previous: HTMLElement | null, root: Element | null): void {
+  const now = document.activeElement;
+  const untaken = now === null || now === document.body || (root?.contains(now) ?? false) || !now.isConnected;
+  if (untaken && previous?.isConnected) previous.focus();
+}
+
 export interface DialogKeysOptions {
   /** Escape was pressed: the dialog starts closing. */
   onEscape(): void;
@@ -78,9 +88,7 @@ export function useDialogKeys(panel: RefObject<HTMLElement | null>, options: Dia
     return () => {
       target.removeEventListener('keydown', onKey as EventListener, capture);
       if (holdFocus) document.removeEventListener('focusin', onFocusIn);
-      const now = document.activeElement;
-      const untaken = now === null || now === document.body || (root?.contains(now) ?? false) || !now.isConnected;
-      if (untaken && previous?.isConnected) previous.focus();
+      returnFocus(previous, root);
     };
   }, [active, initialFocus, escape, holdFocus, panel]);
 }
