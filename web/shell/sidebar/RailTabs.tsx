@@ -6,7 +6,7 @@ import type { WorkspaceController } from '../workspace/controller';
 import type { OpenDocument } from '../workspace/types';
 import { FormatBadge } from './badge';
 import type { TabDrag } from './drag';
-import { ConcaveCorner, DropMarks, tabPointer, useTab, type OpenTabMenu } from './tabParts';
+import { ConcaveCorner, DropMarks, onTabListKey, tabPointer, useTab, type OpenTabMenu } from './tabParts';
 
 /** The pointer may wander this long off the badge and its button before the button hides. */
 export const RAIL_CLOSE_HIDE_MS = 60;
@@ -155,7 +155,7 @@ export function RailTabs({ controller, docs, activePath, onTabMenu, drag }: Rail
   const zoneHeight = shown ? Math.max(48, shown.rowBottom - shown.rowTop + 16) : 0;
   return (
     <>
-      <ul ref={list} role="list" data-tl-tab-list="rail" className="flex flex-col items-stretch gap-1">
+      <ul ref={list} role="list" data-tl-tab-list="rail" className="flex flex-col items-stretch gap-1" onKeyDown={onTabListKey}>
         {docs.map((doc) => (
           <RailBadge
             key={doc.tabKey}

@@ -95,3 +95,18 @@ export function ConcaveCorner({ edge, size }: { edge: 'top' | 'bottom'; size: nu
     />
   );
 }
+
+/**
+ * Arrow keys (and Home, End) on a tab list move focus from tab to tab; Enter
+ * or Space on a focused tab then activates it.
+ */
+export function onTabListKey(event: KeyboardEvent<HTMLElement>): void {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  if (!['ArrowDown', 'ArrowUp', 'Home', 'End'].includes(event.key)) return;
+  const tabs = [...event.currentTarget.querySelectorAll<HTMLElement>('[data-tl-tab] > button:first-of-type')];
+  const index = tabs.findIndex((tab) => tab === document.activeElement);
+  if (index < 0) return;
+  const next = event.key === 'Home' ? 0 : event.key === 'End' ? tabs.length - 1 : Math.min(tabs.length - 1, Math.max(0, index + (event.key === 'ArrowDown' ? 1 : -1)));
+  event.preventDefault();
+  tabs[next]!.focus();
+}
