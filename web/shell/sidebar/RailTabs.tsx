@@ -2,6 +2,7 @@
 // the rail beside the badge under the pointer (or with keyboard focus).
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { logEvent } from '../diagnostics';
+import { isTabKey } from '../workspace/dialogKeys';
 import type { WorkspaceController } from '../workspace/controller';
 import type { OpenDocument } from '../workspace/types';
 import { FormatBadge } from './badge';
@@ -138,7 +139,7 @@ export function RailTabs({ controller, docs, activePath, onTabMenu, drag }: Rail
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       closeShown('keyboard');
-    } else if (event.key === 'Tab' && event.shiftKey) {
+    } else if (isTabKey(event) && event.shiftKey) {
       event.preventDefault();
       badgeOf(current.path)?.focus();
     } else if (event.key === 'Escape') {
@@ -259,7 +260,7 @@ function RailBadge({ controller, doc, active, onTabMenu, drag, onShow, onLeave, 
         onFocus={(event) => onShow(title, event.currentTarget.parentElement!, 'focus')}
         onBlur={onLeave}
         onKeyDown={(event) => {
-          if (event.key === 'Tab' && !event.shiftKey && onTabForward()) event.preventDefault();
+          if (isTabKey(event) && !event.shiftKey && onTabForward()) event.preventDefault();
           else pointer.onKeyDown(event);
         }}
         className={`tl-focus relative flex h-9 w-[34px] items-center justify-center rounded-l-[9px] ${

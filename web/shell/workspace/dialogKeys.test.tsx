@@ -77,6 +77,9 @@ describe('useDialogKeys', () => {
     expect(document.activeElement?.id).toBe('one');
     key(document.activeElement!, 'Tab', { shiftKey: true });
     expect(document.activeElement?.id).toBe('two');
+    // Shift+Tab as WebKitGTK reports it: no key name, the physical key only.
+    key(document.activeElement!, 'Unidentified', { shiftKey: true, code: 'Tab' });
+    expect(document.activeElement?.id).toBe('one');
     expect(key(document.activeElement!, 'Escape').defaultPrevented).toBe(true);
     expect(onEscape).toHaveBeenCalledTimes(1);
     expect(behind.mock.calls.map(([event]) => (event as KeyboardEvent).key)).not.toContain('Escape');

@@ -6,6 +6,15 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from 'react'
 export const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
+/**
+ * Tab, with or without Shift. WebKitGTK reports Shift+Tab with the key
+ * "Unidentified" (the toolkit's left-tab key has no DOM name); the physical
+ * key still says Tab.
+ */
+export function isTabKey(event: Pick<KeyboardEvent, 'key'> & { code?: string }): boolean {
+  return event.key === 'Tab' || event.code === 'Tab';
+}
+
 /** The elements Tab visits inside `root`, in document order; inert parts are skipped. */
 export function focusables(root: ParentNode): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => !el.closest('[inert], [hidden]'));
@@ -74,7 +83,7 @@ export function useDialogKeys(panel: RefObject<HTMLElement | null>, options: Dia
         onEscape.current();
         return;
       }
-      if (event.key !== 'Tab' || !root) return;
+      if (!isTabKey(event) || !root) return;
       event.preventDefault();
       cycleFocus(focusables(root), document.activeElement, event.shiftKey)?.focus();
     };
