@@ -32,7 +32,7 @@ export function useWindowMaximized(): boolean {
 }
 
 const base =
-  'tl-focus flex h-full w-[46px] items-center justify-center text-chrome-muted transition-colors duration-100 hover:text-chrome-paper';
+  'tl-focus tl-focus-inset flex h-full w-[46px] items-center justify-center text-chrome-muted transition-colors duration-100 hover:text-chrome-paper';
 
 function WindowButton({
   name,

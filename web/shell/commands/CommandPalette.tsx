@@ -3,6 +3,7 @@
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useDialogKeys, useExit } from '../workspace/dialogKeys';
+import { BACKDROP } from '../workspace/Modal';
 import { rankByLabel } from './fuzzy';
 import type { PaletteItem } from './paletteItems';
 
@@ -57,7 +58,7 @@ export function CommandPalette({ items, onClose }: CommandPaletteProps) {
   return createPortal(
     <div
       data-tl-palette-backdrop=""
-      className={`fixed inset-0 z-50 flex items-start justify-center bg-black/35 px-4 pt-[12vh] ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
+      className={`fixed inset-0 z-50 flex items-start justify-center ${BACKDROP} px-4 pt-[12vh] ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) finish();
       }}

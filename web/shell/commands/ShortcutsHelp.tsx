@@ -2,6 +2,7 @@
 import { useId, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDialogKeys, useExit } from '../workspace/dialogKeys';
+import { BACKDROP } from '../workspace/Modal';
 import { isMacPlatform, keyCaps } from './platform';
 import { SHORTCUT_HELP } from './shortcuts';
 
@@ -29,7 +30,7 @@ export function ShortcutsHelp({ onClose, mac = isMacPlatform() }: ShortcutsHelpP
         aria-label="Close keyboard shortcuts"
         data-tl-help-backdrop=""
         onMouseDown={() => leave()}
-        className={`absolute inset-0 cursor-default bg-black/35 ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
+        className={`absolute inset-0 cursor-default ${BACKDROP} ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
       />
       <div
         ref={panel}

@@ -263,7 +263,7 @@ function RailBadge({ controller, doc, active, onTabMenu, drag, onShow, onLeave, 
           if (isTabKey(event) && !event.shiftKey && onTabForward()) event.preventDefault();
           else pointer.onKeyDown(event);
         }}
-        className={`tl-focus relative flex h-9 w-[34px] items-center justify-center rounded-l-[9px] ${
+        className={`tl-focus tl-focus-inset relative flex h-9 w-[34px] items-center justify-center rounded-l-[9px] ${
           active ? 'bg-reader-surface' : 'hover:bg-chrome-hover'
         }`}
       >

@@ -132,7 +132,7 @@ function TabRow({ controller, doc, active, pinned, onTabMenu, drag }: RowProps &
         title={where}
         aria-current={active ? 'page' : undefined}
         {...tabPointer(controller, doc, title, onTabMenu, drag)}
-        className="tl-focus flex min-w-0 flex-1 items-center gap-2.5 py-1.5 pr-1 pl-3 text-left"
+        className="tl-focus flex min-w-0 flex-1 items-center gap-2.5 rounded-l-lg py-1.5 pr-1 pl-3 text-left"
       >
         <FormatBadge path={doc.path} format={doc.format} />
         <span className={`min-w-0 flex-1 truncate ${active ? 'font-medium' : ''}`}>{title}</span>

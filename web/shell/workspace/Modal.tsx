@@ -4,6 +4,9 @@ import { useId, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useDialogKeys, useExit } from './dialogKeys';
 
+/** The dimmed layer behind dialogs and the palette. */
+export const BACKDROP = 'bg-[rgb(0_0_0/0.35)]';
+
 /** Length of the exit animation that plays before a dialog dismissed by Escape or the backdrop goes. */
 export const MODAL_EXIT_MS = 80;
 
@@ -30,7 +33,7 @@ export function Modal({ title, width = 420, role = 'dialog', top = false, onClos
 
   return createPortal(
     <div
-      className={`fixed inset-0 z-50 flex justify-center bg-black/35 px-4 ${top ? 'items-start pt-24' : 'items-center'}`}
+      className={`fixed inset-0 z-50 flex justify-center ${BACKDROP} px-4 ${top ? 'items-start pt-24' : 'items-center'}`}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) leave();
       }}
