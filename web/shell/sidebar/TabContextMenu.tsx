@@ -32,6 +32,8 @@ export interface TabMenuTarget {
   y: number;
   /** Opened from the keyboard: the menu takes focus and gives it back. */
   keyboard?: boolean;
+  /** Which opening this is; a new one replaces a menu that is still leaving. */
+  opening?: number;
 }
 
 export interface TabContextMenuProps {
