@@ -211,6 +211,19 @@ function viewCommand(id: CommandId, title: string, view: ViewMode, when: (ctx: C
   };
 }
 
+/** A checked command that turns an on/off setting over. */
+function settingSwitch(id: CommandId, title: string, key: 'wordWrap' | 'spellcheck', shortcut?: string): Command {
+  return {
+    id,
+    title,
+    group: 'view',
+    shortcut,
+    when: always,
+    checked: (ctx) => ctx.settings[key],
+    run: (host, ctx) => host.updateSettings({ [key]: !ctx.settings[key] }),
+  };
+}
+
 function docxFormat(command: DocxFormatCommand, title: string, shortcut?: string): Command {
   return {
     id: `format.${command}`,
@@ -365,23 +378,8 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   { id: 'view.distractionFree', title: 'Distraction-free reading', group: 'view', shortcut: 'Ctrl+Shift+F', when: always, run: (host) => host.toggleDistractionFree() },
   { id: 'view.palette', title: 'Command palette', group: 'view', shortcut: 'Ctrl+Shift+P', when: always, run: (host) => host.togglePalette() },
   { id: 'view.help', title: 'Keyboard shortcuts', group: 'view', shortcut: '?', when: always, run: (host) => host.openShortcutsHelp() },
-  {
-    id: 'view.wordWrap',
-    title: 'Word wrap',
-    group: 'view',
-    shortcut: 'Alt+Z',
-    when: always,
-    checked: (ctx) => ctx.settings.wordWrap,
-    run: (host, ctx) => host.updateSettings({ wordWrap: !ctx.settings.wordWrap }),
-  },
-  {
-    id: 'view.spellCheck',
-    title: 'Spell check',
-    group: 'view',
-    when: always,
-    checked: (ctx) => ctx.settings.spellcheck,
-    run: (host, ctx) => host.updateSettings({ spellcheck: !ctx.settings.spellcheck }),
-  },
+  settingSwitch('view.wordWrap', 'Word wrap', 'wordWrap', 'Alt+Z'),
+  settingSwitch('view.spellCheck', 'Spell check', 'spellcheck'),
   {
     id: 'view.contrast',
     title: (ctx) => (ctx.settings.contrast === 'high' ? 'Contrast: Normal' : 'Contrast: High'),
