@@ -142,6 +142,14 @@ export function RailTabs({ controller, docs, activePath, onTabMenu, drag }: Rail
     } else if (isTabKey(event) && event.shiftKey) {
       event.preventDefault();
       badgeOf(current.path)?.focus();
+    } else if (isTabKey(event)) {
+      // The button floats outside the list: Tab goes on to the badge after its own, not past the rail.
+      const badges = [...(list.current?.querySelectorAll<HTMLElement>('[data-tl-tab] > button') ?? [])];
+      const next = badges[badges.indexOf(badgeOf(current.path) as HTMLElement) + 1];
+      if (next) {
+        event.preventDefault();
+        next.focus();
+      }
     } else if (event.key === 'Escape') {
       event.preventDefault();
       event.stopPropagation();

@@ -415,4 +415,24 @@ describe('rail close button', () => {
     await flush();
     expect(ws.getState().openDocs.map((d) => d.path)).toEqual(['/work/a/x.md']);
   });
+
+  it('goes on from the button to the next badge with Tab, and past the last one to what follows the rail', async () => {
+    await show('/work/a/x.md', '/work/b/y.md');
+    const tab = (target: Element) => {
+      const event = new KeyboardEvent('keydown', { key: 'Tab', bubbles: true, cancelable: true });
+      target.dispatchEvent(event);
+      return event;
+    };
+    await act(async () => badge('x').focus());
+    await act(async () => void tab(badge('x')));
+    expect(document.activeElement).toBe(closeButton());
+    await act(async () => void tab(closeButton()!));
+    expect(document.activeElement).toBe(badge('y'));
+    await act(async () => void tab(badge('y')));
+    expect(closeButton()?.dataset.tlRailClose).toBe('/work/b/y.md');
+    // From the last badge's button the browser's own Tab order takes over.
+    let last: KeyboardEvent | null = null;
+    await act(async () => void (last = tab(closeButton()!)));
+    expect(last!.defaultPrevented).toBe(false);
+  });
 });
