@@ -37,11 +37,23 @@ const findCounter = (app) => script(app, 'return document.querySelector("[data-t
 // Keys that only count outside a text field are pressed with focus on the active tab's button.
 const focusTab = (app) => script(app, 'document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"] button")?.focus()');
 
+// Clicks what the selector finds; an editor may be drawn again between finding and clicking.
+async function clickFresh(app, selector) {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      await (await app.driver.findElement(By.css(selector))).click();
+      return;
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError' || attempt === 4) throw error;
+    }
+  }
+}
+
 // The active document's editor is painted and has the caret at its end.
 async function focusEditorEnd(app, path) {
   const selector = `[data-tl-layer-path="${path}"][data-tl-active="true"] .cm-content`;
   assert.ok(await waitFor(async () => present(app, selector), 10000), `${path} has no editor`);
-  await (await app.driver.findElement(By.css(selector))).click();
+  await clickFresh(app, selector);
   await press(app, `Ctrl ${Key.END}`);
 }
 
@@ -85,7 +97,8 @@ describe('keyboard shortcuts', () => {
       {
         keys: 'F3',
         before: async () => {
-          await (await app.driver.findElement(By.css('[data-tl-find-query]'))).sendKeys('needle');
+          await script(app, 'document.querySelector("[data-tl-find-query]")?.focus()');
+          await app.driver.actions().sendKeys('needle').perform();
           assert.ok(await waitFor(async () => /^1\s*\/\s*3$/.test(await findCounter(app)), 5000), `counter: ${await findCounter(app)}`);
         },
         check: async () => /^2\s*\/\s*3$/.test(await findCounter(app)),
