@@ -128,6 +128,9 @@ describe('window chrome', () => {
       const before = await size();
       assert.ok(before.inner[0] < before.screen[0] && before.inner[1] < before.screen[1], `the window starts as large as the screen: ${JSON.stringify(before)}`);
       assert.equal(await label(), 'Maximize');
+      // What the shell reports as the window manager acts.
+      await app.driver.executeScript('window.__maximized = []; window.tesselShell.listen("window-maximized", (payload) => window.__maximized.push(payload.maximized));');
+      const reported = () => app.driver.executeScript('return window.__maximized');
 
       await (await app.driver.findElement(By.css('[data-tl-window-button="maximize"]'))).click();
       const fills = async () => {
@@ -138,6 +141,7 @@ describe('window chrome', () => {
       assert.ok(await waitFor(fills, 10000), `not maximised: ${JSON.stringify(await size())}`);
       assert.ok(await waitFor(async () => (await label()) === 'Restore', 5000), `the button reads ${await label()}`);
       assert.equal((await windowState(app)).maximized, true);
+      assert.deepEqual(await reported(), [true]);
       // The new size is painted a moment after the page has it.
       await new Promise((resolve) => setTimeout(resolve, 500));
       await screenshot(app.driver, 'chrome-maximized');
@@ -147,6 +151,7 @@ describe('window chrome', () => {
       assert.ok(await waitFor(restored, 10000), `not restored: ${JSON.stringify(await size())} (was ${JSON.stringify(before)})`);
       assert.ok(await waitFor(async () => (await label()) === 'Maximize', 5000), `the button reads ${await label()}`);
       assert.equal((await windowState(app)).maximized, false);
+      assert.deepEqual(await reported(), [true, false]);
     } finally {
       await app.quit();
     }
