@@ -129,6 +129,12 @@ std::vector<Command> build_table()
                 // The page draws its own window buttons on this platform: the state is only recorded.
                 return answer(traffic_lights::set_window_collapsed(nullptr, args.at("collapsed").get<bool>(), state.traffic_lights));
             } },
+        // For end-to-end tests only: the shell refuses "e2e_" commands from the page and reaches
+        // this one through its own test hook, which exists only in automation builds.
+        { "e2e_window_collapsed", Thread::Main, {},
+            [](json const&, AppState& state) {
+                return Answer::resolve(state.traffic_lights.collapsed());
+            } },
         { "open_external", Thread::Main, { { "url", ArgType::String } },
             [](json const& args, AppState&) {
                 return answer(open_external(string_arg(args, "url")));

@@ -15,6 +15,7 @@
 #include "app_config.h"
 #include "panic.h"
 #include "logs.h"
+#include "commands/registry.h"
 #include "shell/bridge_script.h"
 #include "shell/gtk_clipboard.h"
 #include "shell/updates.h"
@@ -146,6 +147,7 @@ private:
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_window_configure(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_window_focus(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     void report_window_event(Options::WindowEvent::Kind kind);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_first_draw(GtkWidget*, cairo_t*, gpointer self);
@@ -270,7 +272,10 @@ void GtkApplication::handle_message(std::string_view text, JSCContext* context, 
         g_object_unref(context);
         webkit_script_message_reply_unref(reply);
     };
-    if (kind == "command")
+    // Test-only commands answer through the shell's own hooks, never straight from the page.
+    if (kind == "command" && name.starts_with("e2e_"))
+        deliver(commands::Answer::reject(commands::unknown_command_text(name)));
+    else if (kind == "command")
         m_invoke(name, std::move(args), std::move(deliver));
     else if (kind == "shell")
         shell_call(name, args, std::move(deliver));
@@ -346,6 +351,16 @@ void GtkApplication::shell_call(std::string_view name, json const& args, command
                     drop.paths.push_back(path.get<std::string>());
         if (m_options.drag_drop)
             m_options.drag_drop(drop);
+    } else if (name == "e2e_window_state" && m_options.automation && m_options.test_hooks) {
+        // What the window looks like to the backend: the sidebar state the front end last sent
+        // and whether the window manager has the window maximised.
+        bool maximized = gtk_window_is_maximized(window);
+        m_invoke("e2e_window_collapsed", json::object(), [reply = std::move(reply), maximized](commands::Answer answer) {
+            if (!answer.ok)
+                return reply(std::move(answer));
+            reply(commands::Answer::resolve(nlohmann::ordered_json { { "collapsed", answer.value }, { "maximized", maximized } }));
+        });
+        return;
     } else if (name == "update_check") {
         return update_check(m_options.automation && m_options.test_hooks, std::move(reply));
     } else if (name == "update_install") {
@@ -492,6 +507,15 @@ gboolean GtkApplication::on_window_focus(GtkWidget*, GdkEvent* event, gpointer d
 {
     bool gained = event->focus_change.in;
     static_cast<GtkApplication*>(data)->report_window_event(gained ? Options::WindowEvent::Kind::FocusGained : Options::WindowEvent::Kind::FocusLost);
+    return FALSE;
+}
+
+gboolean GtkApplication::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    // Maximising is asynchronous (the window manager decides, and may refuse): the page learns
+    // the outcome here rather than guessing right after its own request.
+    if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)
+        static_cast<GtkApplication*>(data)->emit("window-maximized", json { { "maximized", bool(event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) } });
     return FALSE;
 }
 
@@ -865,6 +889,7 @@ std::expected<void, std::string> GtkApplication::build()
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_window_configure), this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_window_focus), this);
     g_signal_connect(m_window, "focus-out-event", G_CALLBACK(on_window_focus), this);
+    g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
 
     std::string entry = std::string(config::app_origin) + "/" + std::string(config::entry_document);
     webkit_web_view_load_uri(m_view, entry.c_str());

@@ -3,9 +3,16 @@ import assert from 'node:assert/strict';
 import { realpathSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { launch, makeHome, removeHome, screenshot, startWindowManager, stopDisplay, waitFor, writeFixture } from './harness.mjs';
 
 after(() => stopDisplay());
+
+// What the backend was last told about the sidebar, and whether the window is maximised.
+const windowState = async (app) => {
+  const answer = await app.call('e2e_window_state');
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+};
 
 describe('window chrome', () => {
   test('the sidebar collapses to the rail and back, remembered across a restart; the window buttons are drawn by the page', async (t) => {
@@ -24,9 +31,12 @@ describe('window chrome', () => {
       const title = () => app.driver.executeScript('return document.querySelector("[data-tl-window-title]")?.textContent ?? ""');
       assert.ok(await waitFor(async () => /notes/.test(await title()), 10000), `window title: ${await title()}`);
 
+      assert.deepEqual(await windowState(app), { collapsed: false, maximized: false });
+
       await (await app.driver.findElement(By.css('button[aria-label="Collapse sidebar"]'))).click();
       await app.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="rail"]')), 5000);
       assert.equal(await app.driver.executeScript('return localStorage.getItem("tl.sidebar.pinned")'), '0');
+      assert.ok(await waitFor(async () => (await windowState(app)).collapsed === true, 5000), 'the backend was not told the sidebar collapsed');
       // A screenshot taken at once may still show the frame before the change.
       await new Promise((resolve) => setTimeout(resolve, 500));
       await screenshot(app.driver, 'chrome-rail');
@@ -37,8 +47,11 @@ describe('window chrome', () => {
     const again = await launch({ home, args: [notes] });
     try {
       await again.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="rail"]')), 20000);
+      // A start in the rail tells the backend as well.
+      assert.ok(await waitFor(async () => (await windowState(again)).collapsed === true, 5000), 'the backend was not told the sidebar starts collapsed');
       await (await again.driver.findElement(By.css('button[aria-label="Show sidebar"]'))).click();
       await again.driver.wait(until.elementLocated(By.css('[data-tl-sidebar="expanded"]')), 5000);
+      assert.ok(await waitFor(async () => (await windowState(again)).collapsed === false, 5000), 'the backend was not told the sidebar expanded');
       assert.ok(await waitFor(async () => (await again.driver.executeScript('return localStorage.getItem("tl.sidebar.pinned")')) === '1', 5000));
     } finally {
       await again.quit();
@@ -99,6 +112,48 @@ describe('window chrome', () => {
       assert.deepEqual(await second.invoke('is_pinned_path', { path: plan }), { ok: true, value: true });
     } finally {
       await second.quit();
+    }
+  });
+
+  // Last in the file: from here on the display has a window manager.
+  test('"Maximize" fills the screen and turns into "Restore", which gives the old size back', async (t) => {
+    await startWindowManager();
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const app = await launch({ home });
+    const size = () => app.driver.executeScript('return { outer: [outerWidth, outerHeight], inner: [innerWidth, innerHeight], screen: [screen.width, screen.height] }');
+    const label = () => app.driver.findElement(By.css('[data-tl-window-button="maximize"]')).getAttribute('aria-label');
+    try {
+      await app.driver.wait(until.elementLocated(By.css('[data-tl-workspace]')), 20000);
+      const before = await size();
+      assert.ok(before.inner[0] < before.screen[0] && before.inner[1] < before.screen[1], `the window starts as large as the screen: ${JSON.stringify(before)}`);
+      assert.equal(await label(), 'Maximize');
+      // What the shell reports as the window manager acts.
+      await app.driver.executeScript('window.__maximized = []; window.tesselShell.listen("window-maximized", (payload) => window.__maximized.push(payload.maximized));');
+      const reported = () => app.driver.executeScript('return window.__maximized');
+
+      await (await app.driver.findElement(By.css('[data-tl-window-button="maximize"]'))).click();
+      const fills = async () => {
+        const now = await size();
+        // The window manager may keep a pixel or two for itself at an edge.
+        return now.screen.every((side, i) => now.outer[i] >= side - 2 && now.inner[i] >= side - 2);
+      };
+      assert.ok(await waitFor(fills, 10000), `not maximised: ${JSON.stringify(await size())}`);
+      assert.ok(await waitFor(async () => (await label()) === 'Restore', 5000), `the button reads ${await label()}`);
+      assert.equal((await windowState(app)).maximized, true);
+      assert.deepEqual(await reported(), [true]);
+      // The new size is painted a moment after the page has it.
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await screenshot(app.driver, 'chrome-maximized');
+
+      await (await app.driver.findElement(By.css('[data-tl-window-button="maximize"]'))).click();
+      const restored = async () => JSON.stringify((await size()).inner) === JSON.stringify(before.inner);
+      assert.ok(await waitFor(restored, 10000), `not restored: ${JSON.stringify(await size())} (was ${JSON.stringify(before)})`);
+      assert.ok(await waitFor(async () => (await label()) === 'Maximize', 5000), `the button reads ${await label()}`);
+      assert.equal((await windowState(app)).maximized, false);
+      assert.deepEqual(await reported(), [true, false]);
+    } finally {
+      await app.quit();
     }
   });
 });

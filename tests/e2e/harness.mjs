@@ -42,6 +42,35 @@ export function stopDisplay() {
   if (!process.env.DISPLAY) display = null;
 }
 
+// A window manager on the file's display, for tests of what only a window manager does (maximising).
+// Xvfb has none; openbox honours the EWMH requests GTK sends. Answers once it has taken over.
+let windowManager = null;
+export async function startWindowManager() {
+  const screen = await ensureDisplay();
+  if (windowManager) return;
+  const env = { ...process.env, DISPLAY: screen };
+  const managed = () => {
+    const answer = spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
+    return answer.status === 0 && /window id # 0x[0-9a-f]+/i.test(answer.stdout);
+  };
+  process.on('exit', () => windowManager?.kill());
+  const deadline = Date.now() + 15000;
+  // A display that has only just come up may turn the first connection away: start again then.
+  while (Date.now() < deadline) {
+    const child = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+    child.unref();
+    windowManager = child;
+    child.on('exit', () => { if (windowManager === child) windowManager = null; });
+    await waitFor(() => managed() || child.exitCode !== null || child.signalCode !== null, Math.max(0, deadline - Date.now()), 100);
+    if (managed() && windowManager === child) return;
+    child.kill();
+    await new Promise((done) => setTimeout(done, 200));
+  }
+  windowManager?.kill();
+  windowManager = null;
+  throw new Error('the window manager did not take over the display');
+}
+
 export async function waitFor(check, timeoutMs, intervalMs = 50) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {

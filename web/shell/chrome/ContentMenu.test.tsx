@@ -2,6 +2,7 @@ import { act, createElement, createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { click, flush, render, type Rendered } from '../testRender';
 import { ContentContextMenu, editableAt } from './ContentMenu';
+import { POPUP_EXIT_MS } from './PopupMenu';
 
 let view: Rendered | null = null;
 let plane: HTMLElement;
@@ -89,5 +90,49 @@ describe('document actions', () => {
     await rightClick(document.getElementById('text')!);
     await click([...menu()!.querySelectorAll('[role="menuitem"]')].find((el) => el.textContent === 'Select all')!);
     expect(window.getSelection()!.toString()).toContain('Some words to read');
+  });
+
+  it.each([
+    ['the menu key', { key: 'ContextMenu' }],
+    ['Shift+F10', { key: 'F10', shiftKey: true }],
+  ])('opens from the keyboard with %s, takes focus, runs in the editor and gives focus back', async (_name, init) => {
+    vi.useFakeTimers();
+    try {
+      await show();
+      const area = document.getElementById('area') as HTMLTextAreaElement;
+      area.focus();
+      area.setSelectionRange(0, 5);
+      const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+      await act(async () => void area.dispatchEvent(event));
+      expect(event.defaultPrevented).toBe(true);
+      expect(items()).toEqual(['Cut', 'Copy', 'Paste', 'Select all']);
+      expect(document.activeElement?.textContent).toBe('Cut');
+
+      const copy = [...menu()!.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')][1]!;
+      copy.focus();
+      document.execCommand = vi.fn(() => {
+        // The edit command acts where the focus is.
+        expect(document.activeElement).toBe(area);
+        return true;
+      });
+      await act(async () => void copy.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })));
+      expect(document.execCommand).toHaveBeenCalledWith('copy');
+      await act(async () => vi.advanceTimersByTime(POPUP_EXIT_MS));
+      expect(menu()).toBeNull();
+      expect(document.activeElement).toBe(area);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('leaves the menu key alone outside the content plane', async () => {
+    await show();
+    const button = document.createElement('button');
+    outside.append(button);
+    button.focus();
+    const event = new KeyboardEvent('keydown', { key: 'ContextMenu', bubbles: true, cancelable: true });
+    await act(async () => void button.dispatchEvent(event));
+    expect(event.defaultPrevented).toBe(false);
+    expect(menu()).toBeNull();
   });
 });

@@ -3,7 +3,7 @@
 // reaches this menu.
 import { useEffect, useState } from 'react';
 import { MenuItem, MenuSeparator } from '../commands/Dropdown';
-import { PopupMenu } from './PopupMenu';
+import { isMenuKey, menuPointFor, PopupMenu } from './PopupMenu';
 
 const EDITABLE = '.cm-content, .ProseMirror, [contenteditable="true"], textarea, input';
 const NOT_TEXT_INPUTS = new Set(['checkbox', 'radio', 'button']);
@@ -69,6 +69,18 @@ interface Opened {
   y: number;
   editable: HTMLElement | null;
   selected: boolean;
+  /** Opened from the keyboard: the element that had focus, which gets it back before an action runs. */
+  from: HTMLElement | null;
+}
+
+/** Where the keyboard's menu appears: at the caret or selection when there is one in `target`, else on `target`. */
+function keyboardPoint(target: Element): { x: number; y: number } {
+  const selection = window.getSelection();
+  if (selection && selection.rangeCount > 0 && target.contains(selection.anchorNode)) {
+    const rect = selection.getRangeAt(0).getBoundingClientRect?.();
+    if (rect && (rect.width > 0 || rect.height > 0)) return { x: rect.left, y: rect.bottom };
+  }
+  return menuPointFor(target);
 }
 
 export interface ContentContextMenuProps {
@@ -88,15 +100,30 @@ export function ContentContextMenu({ plane, onCopyContents }: ContentContextMenu
       if (!root || !target || !root.contains(target)) return;
       event.preventDefault();
       const editable = editableAt(target);
-      setOpened({ x: event.clientX, y: event.clientY, editable, selected: hasSelection(editable) });
+      setOpened({ x: event.clientX, y: event.clientY, editable, selected: hasSelection(editable), from: null });
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      const root = plane();
+      const target = document.activeElement;
+      if (event.defaultPrevented || !isMenuKey(event) || !root || !target || !root.contains(target)) return;
+      event.preventDefault();
+      const editable = editableAt(target);
+      const at = keyboardPoint(target);
+      setOpened({ ...at, editable, selected: hasSelection(editable), from: target instanceof HTMLElement ? target : null });
     };
     window.addEventListener('contextmenu', onContextMenu);
-    return () => window.removeEventListener('contextmenu', onContextMenu);
+    window.addEventListener('keydown', onKeyDown);
+    return () => {
+      window.removeEventListener('contextmenu', onContextMenu);
+      window.removeEventListener('keydown', onKeyDown);
+    };
   }, [plane]);
 
   if (!opened) return null;
   const { editable, selected } = opened;
   const run = (close: () => void, action: () => void) => () => {
+    // The edit commands act where the focus is: back in the document first.
+    opened.from?.focus({ preventScroll: true });
     action();
     close();
   };
@@ -109,6 +136,7 @@ export function ContentContextMenu({ plane, onCopyContents }: ContentContextMenu
       y={opened.y}
       width={176}
       estimatedHeight={260}
+      takeFocus={opened.from !== null}
       onClose={() => setOpened(null)}
     >
       {(close) => (

@@ -2,12 +2,25 @@
 // window, closed by Escape or a press outside, leaving with a short exit.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { returnFocus } from '../workspace/dialogKeys';
 import { placeAtPoint } from './placement';
 
 /** The exit animation played before a closed menu is removed. */
 export const POPUP_EXIT_MS = 80;
 
 const ITEM_SELECTOR = '[role^="menuitem"]:not([disabled])';
+
+/** The keys that open a context menu from the keyboard: the menu key, or Shift+F10. */
+export function isMenuKey(event: Pick<KeyboardEvent, 'key' | 'shiftKey' | 'ctrlKey' | 'altKey' | 'metaKey'>): boolean {
+  if (event.ctrlKey || event.altKey || event.metaKey) return false;
+  return event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
+}
+
+/** Where a menu opened from the keyboard on `element` appears: at its lower left, inside it. */
+export function menuPointFor(element: Element): { x: number; y: number } {
+  const rect = element.getBoundingClientRect();
+  return { x: rect.left + Math.min(12, rect.width / 2), y: rect.top + Math.min(rect.height, 24) };
+}
 
 export interface PopupMenuProps {
   /** Accessible name of the menu. */
@@ -48,8 +61,13 @@ export function PopupMenu({ label, x, y, width, estimatedHeight, onClose, name, 
     [],
   );
 
+  // A menu opened from the keyboard takes focus and gives it back when it goes.
   useEffect(() => {
-    if (takeFocus) menu.current?.querySelector<HTMLElement>(`${ITEM_SELECTOR}, button:not([disabled])`)?.focus();
+    if (!takeFocus) return undefined;
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const root = menu.current;
+    root?.querySelector<HTMLElement>(`${ITEM_SELECTOR}, button:not([disabled])`)?.focus();
+    return () => returnFocus(previous, root);
   }, [takeFocus]);
 
   useEffect(() => {

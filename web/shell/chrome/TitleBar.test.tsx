@@ -46,7 +46,7 @@ describe('window buttons', () => {
     expect(shell.callNames()).toEqual([call]);
   });
 
-  it('names the middle button after the window state and follows it after a toggle and a resize', async () => {
+  it('names the middle button after the window state the shell reports, not after its own request', async () => {
     maximized = true;
     view = await render(createElement(WindowButtons));
     await flush();
@@ -55,6 +55,9 @@ describe('window buttons', () => {
     await click(button('maximize'));
     await flush();
     expect(shell.callNames()).toContain('toggle_maximize');
+    // The window manager has not answered yet: the button still says what the window is.
+    expect(button('maximize').getAttribute('aria-label')).toBe('Restore');
+    await act(async () => shell.emit('window-maximized', { maximized: false }));
     expect(button('maximize').getAttribute('aria-label')).toBe('Maximize');
 
     // The window manager maximises the window on its own (a double click, a keyboard shortcut).
@@ -62,6 +65,15 @@ describe('window buttons', () => {
     await act(async () => void window.dispatchEvent(new Event('resize')));
     await flush();
     expect(button('maximize').getAttribute('aria-label')).toBe('Restore');
+  });
+
+  it('stops listening to the shell when it goes away', async () => {
+    view = await render(createElement(WindowButtons));
+    await flush();
+    expect(shell.listenerCount('window-maximized')).toBe(1);
+    await view.unmount();
+    view = null;
+    expect(shell.listenerCount('window-maximized')).toBe(0);
   });
 
   it('answers "Maximize" and makes no calls outside the desktop app', async () => {

@@ -1,29 +1,38 @@
 // Minimise, maximise and close, drawn by the page because the window has no
 // native decorations on this platform.
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { closeWindow, isWindowMaximized, minimizeWindow, toggleMaximizeWindow } from '../bridge';
+import { useEffect, useState, type ReactNode } from 'react';
+import { closeWindow, isWindowMaximized, listen, minimizeWindow, toggleMaximizeWindow } from '../bridge';
 
-/** Follows the window's maximised state: asked at start, after every resize and after our own toggle. */
-export function useWindowMaximized(): [boolean, () => void] {
+/**
+ * Follows the window's maximised state: asked at start and after every
+ * resize, and told by the shell whenever the window manager changes it (a
+ * maximise request is answered later, so asking right after it is too early).
+ */
+export function useWindowMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
-  const refresh = useCallback(() => {
-    void isWindowMaximized().then(setMaximized);
-  }, []);
   useEffect(() => {
     let live = true;
     const ask = () => void isWindowMaximized().then((value) => live && setMaximized(value));
     ask();
     window.addEventListener('resize', ask);
+    let stop: (() => void) | null = null;
+    void listen<{ maximized?: unknown }>('window-maximized', (payload) => {
+      if (live && typeof payload?.maximized === 'boolean') setMaximized(payload.maximized);
+    }).then((unlisten) => {
+      if (live) stop = unlisten;
+      else unlisten();
+    });
     return () => {
       live = false;
       window.removeEventListener('resize', ask);
+      stop?.();
     };
   }, []);
-  return [maximized, refresh];
+  return maximized;
 }
 
 const base =
-  'tl-focus flex h-full w-[46px] items-center justify-center text-chrome-muted transition-colors duration-100 hover:text-chrome-paper';
+  'tl-focus tl-focus-inset flex h-full w-[46px] items-center justify-center text-chrome-muted transition-colors duration-100 hover:text-chrome-paper';
 
 function WindowButton({
   name,
@@ -55,7 +64,7 @@ function WindowButton({
 }
 
 export function WindowButtons() {
-  const [maximized, refresh] = useWindowMaximized();
+  const maximized = useWindowMaximized();
   return (
     <div role="group" aria-label="Window" data-tl-window-buttons="" className="flex h-full shrink-0 items-stretch">
       <WindowButton name="minimize" label="Minimize" onPress={() => void minimizeWindow()}>
@@ -64,7 +73,7 @@ export function WindowButtons() {
       <WindowButton
         name="maximize"
         label={maximized ? 'Restore' : 'Maximize'}
-        onPress={() => void toggleMaximizeWindow().then(refresh)}
+        onPress={() => void toggleMaximizeWindow()}
       >
         {maximized ? (
           <>

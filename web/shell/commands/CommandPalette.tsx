@@ -2,6 +2,8 @@
 // commands; the keyboard moves through the list and Enter runs the row.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { useDialogKeys, useExit } from '../workspace/dialogKeys';
+import { BACKDROP } from '../workspace/Modal';
 import { rankByLabel } from './fuzzy';
 import type { PaletteItem } from './paletteItems';
 
@@ -20,7 +22,6 @@ export function CommandPalette({ items, onClose }: CommandPaletteProps) {
   const [query, setQuery] = useState('');
   // Kept when the query changes (clamped to the list), so typing does not jump the highlight back.
   const [highlight, setHighlight] = useState(0);
-  const [leaving, setLeaving] = useState(false);
   const input = useRef<HTMLInputElement>(null);
   const panel = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLUListElement>(null);
@@ -30,41 +31,10 @@ export function CommandPalette({ items, onClose }: CommandPaletteProps) {
   const shown = useMemo(() => rankByLabel(items, query), [items, query]);
   const current = shown.length === 0 ? -1 : Math.min(highlight, shown.length - 1);
 
-  const latestClose = useRef(onClose);
-  useEffect(() => {
-    latestClose.current = onClose;
-  });
-  const leavingRef = useRef(false);
-  const finish = useRef((_item?: PaletteItem) => {});
-  finish.current = (item?: PaletteItem) => {
-    if (leavingRef.current) return;
-    leavingRef.current = true;
-    setLeaving(true);
-    setTimeout(() => {
-      latestClose.current();
-      item?.run();
-    }, PALETTE_EXIT_MS);
-  };
-
-  useEffect(() => {
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    input.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      // Captured, so Escape closes the palette before anything else reacts to it.
-      event.preventDefault();
-      event.stopPropagation();
-      finish.current();
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => {
-      window.removeEventListener('keydown', onKey, true);
-      // An item that opened a dialog keeps its focus.
-      const focus = document.activeElement;
-      const stillOurs = focus === null || focus === document.body || (panel.current?.contains(focus) ?? false);
-      if (stillOurs && previous?.isConnected) previous.focus();
-    };
-  }, []);
+  const { leaving, leave } = useExit(onClose, PALETTE_EXIT_MS);
+  // The item runs once the palette is gone; one that opened a dialog keeps the focus there.
+  const finish = (item?: PaletteItem) => leave(item ? () => item.run() : undefined);
+  useDialogKeys(panel, { onEscape: () => finish(), initialFocus: '[data-tl-palette-input]' });
 
   useEffect(() => {
     if (current < 0) return;
@@ -81,16 +51,16 @@ export function CommandPalette({ items, onClose }: CommandPaletteProps) {
     } else if (event.key === 'Enter') {
       event.preventDefault();
       const item = shown[current];
-      if (item) finish.current(item);
+      if (item) finish(item);
     }
   };
 
   return createPortal(
     <div
       data-tl-palette-backdrop=""
-      className={`fixed inset-0 z-50 flex items-start justify-center bg-black/35 px-4 pt-[12vh] ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
+      className={`fixed inset-0 z-50 flex items-start justify-center ${BACKDROP} px-4 pt-[12vh] ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) finish.current();
+        if (event.target === event.currentTarget) finish();
       }}
     >
       <div
@@ -144,7 +114,7 @@ export function CommandPalette({ items, onClose }: CommandPaletteProps) {
                   if (index !== current) setHighlight(index);
                 }}
                 onMouseDown={(event) => event.preventDefault()}
-                onClick={() => finish.current(item)}
+                onClick={() => finish(item)}
                 className={`flex cursor-pointer items-center gap-3 rounded-md px-3 py-1.5 text-[13px] ${
                   index === current ? 'bg-copper/15 text-paper' : 'text-paper'
                 }`}

@@ -27,6 +27,24 @@ export interface DropdownProps {
   children(close: () => void): ReactNode;
 }
 
+/**
+ * Handlers that act on the primary button's press without taking focus (the
+ * caret stays in the document); keyboard activation (Enter or Space) and
+ * programmatic clicks arrive as a click without a press.
+ */
+export function pressHandlers(run: () => void): { onMouseDown(event: MouseEvent): void; onClick(event: MouseEvent): void } {
+  return {
+    onMouseDown: (event) => {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      run();
+    },
+    onClick: (event) => {
+      if (event.detail === 0) run();
+    },
+  };
+}
+
 interface Placement {
   top: number;
   left: number;
@@ -148,13 +166,6 @@ export function Dropdown({
     };
   }, [open, close]);
 
-  const onMouseDown = (event: MouseEvent<HTMLButtonElement>) => {
-    if (event.button !== 0) return;
-    // Pressed without taking focus, so the caret stays in the document.
-    event.preventDefault();
-    toggle();
-  };
-
   const buttonClass =
     variant === 'control'
       ? 'inline-flex items-center gap-1.5 rounded-md border border-line bg-panel px-2 py-1 text-[12.5px] text-paper hover:bg-panel-2'
@@ -172,11 +183,7 @@ export function Dropdown({
         aria-controls={open ? menuId : undefined}
         disabled={disabled}
         data-tl-dropdown=""
-        onMouseDown={onMouseDown}
-        onClick={(event) => {
-          // Keyboard activation (Enter or Space on the focused button) arrives as a click without a press.
-          if (event.detail === 0) toggle();
-        }}
+        {...pressHandlers(toggle)}
         className={`tl-focus tl-press select-none disabled:opacity-45 ${buttonClass} ${open ? 'bg-panel-2' : ''} ${buttonClassName}`}
       >
         <span>{label}</span>
@@ -233,15 +240,8 @@ export function MenuItem({ onRun, active, hint, disabled = false, children }: Me
       tabIndex={-1}
       disabled={disabled}
       data-tl-menu-item=""
-      // Items run on the press, like native menus; keyboard and programmatic clicks come without one.
-      onMouseDown={(event) => {
-        if (event.button !== 0) return;
-        event.preventDefault();
-        onRun();
-      }}
-      onClick={(event) => {
-        if (event.detail === 0) onRun();
-      }}
+      // Items run on the press, like native menus.
+      {...pressHandlers(onRun)}
       className="tl-focus flex w-full items-center gap-4 rounded-md px-2.5 py-1.5 text-left text-[13px] text-paper outline-none hover:bg-panel-2 focus:bg-panel-2 disabled:opacity-45"
     >
       <span data-tl-menu-label="" className="flex min-w-0 flex-1 items-center truncate">
@@ -321,14 +321,7 @@ export function ToolbarButton({ title, onRun, pressed, disabled = false, childre
       aria-label={title}
       aria-pressed={pressed}
       disabled={disabled}
-      onMouseDown={(event) => {
-        if (event.button !== 0) return;
-        event.preventDefault();
-        onRun();
-      }}
-      onClick={(event) => {
-        if (event.detail === 0) onRun();
-      }}
+      {...pressHandlers(onRun)}
       className={`tl-focus tl-press inline-flex h-7 min-w-7 items-center justify-center rounded-md px-1.5 text-[12.5px] disabled:opacity-45 ${
         pressed ? 'bg-copper/15 text-paper' : 'text-muted hover:bg-panel-2 hover:text-paper'
       }`}

@@ -1,13 +1,13 @@
 // The "Keyboard shortcuts" dialog: the key table in two columns of sections.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useId, useRef } from 'react';
 import { createPortal } from 'react-dom';
+import { useDialogKeys, useExit } from '../workspace/dialogKeys';
+import { BACKDROP } from '../workspace/Modal';
 import { isMacPlatform, keyCaps } from './platform';
 import { SHORTCUT_HELP } from './shortcuts';
 
 /** Length of the exit animation; the dialog stays mounted for it. */
 export const HELP_EXIT_MS = 80;
-
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export interface ShortcutsHelpProps {
   /** Called once the exit animation has played; the owner then unmounts the dialog. */
@@ -19,46 +19,8 @@ export interface ShortcutsHelpProps {
 export function ShortcutsHelp({ onClose, mac = isMacPlatform() }: ShortcutsHelpProps) {
   const panel = useRef<HTMLDivElement>(null);
   const titleId = useId();
-  const [leaving, setLeaving] = useState(false);
-  const latestClose = useRef(onClose);
-  useEffect(() => {
-    latestClose.current = onClose;
-  });
-  const leavingRef = useRef(false);
-  const close = useRef(() => {});
-  close.current = () => {
-    if (leavingRef.current) return;
-    leavingRef.current = true;
-    setLeaving(true);
-    setTimeout(() => latestClose.current(), HELP_EXIT_MS);
-  };
-
-  useEffect(() => {
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const root = panel.current;
-    root?.querySelector<HTMLElement>(FOCUSABLE)?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') {
-        // Captured, so Escape closes this dialog before any other handler sees it.
-        event.preventDefault();
-        event.stopPropagation();
-        close.current();
-        return;
-      }
-      if (event.key !== 'Tab' || !root) return;
-      const items = [...root.querySelectorAll<HTMLElement>(FOCUSABLE)];
-      if (items.length === 0) return;
-      const index = items.indexOf(document.activeElement as HTMLElement);
-      const next = event.shiftKey ? (index <= 0 ? items.length - 1 : index - 1) : index === items.length - 1 ? 0 : index + 1;
-      event.preventDefault();
-      items[next]!.focus();
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => {
-      window.removeEventListener('keydown', onKey, true);
-      if (previous?.isConnected) previous.focus();
-    };
-  }, []);
+  const { leaving, leave } = useExit(onClose, HELP_EXIT_MS);
+  useDialogKeys(panel, { onEscape: () => leave() });
 
   return createPortal(
     <div className="fixed inset-0 z-50 flex items-start justify-center px-4 pt-24">
@@ -67,8 +29,8 @@ export function ShortcutsHelp({ onClose, mac = isMacPlatform() }: ShortcutsHelpP
         tabIndex={-1}
         aria-label="Close keyboard shortcuts"
         data-tl-help-backdrop=""
-        onMouseDown={() => close.current()}
-        className={`absolute inset-0 cursor-default bg-black/35 ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
+        onMouseDown={() => leave()}
+        className={`absolute inset-0 cursor-default ${BACKDROP} ${leaving ? 'tl-pop-out' : 'tl-fade-in'}`}
       />
       <div
         ref={panel}
@@ -86,7 +48,7 @@ export function ShortcutsHelp({ onClose, mac = isMacPlatform() }: ShortcutsHelpP
           <button
             type="button"
             aria-label="Close"
-            onClick={() => close.current()}
+            onClick={() => leave()}
             className="tl-focus tl-press -mr-1 rounded-md px-2 py-1 text-[13px] text-muted hover:bg-panel-2 hover:text-paper"
           >
             ✕

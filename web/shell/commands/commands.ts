@@ -6,21 +6,12 @@ import { openDevtools, type DocumentFormat, type RecentFile, type ViewMode } fro
 import { FIND_STEP_EVENT } from '../find/FindBar';
 import type { Settings, SettingsPatch } from '../settings/record';
 import { QUICK_PRESET_IDS, themePreset } from '../theme/presets';
+import { TOGGLE_SIDEBAR_EVENT } from '../sidebar/layout';
+import { dispatchPaneEvent, PANE_EVENTS } from '../workspace/events';
 import type { DocxFormatCommand, DocxMenuApi } from '../workspace/paneProps';
+import { stepTab, tabAt } from '../workspace/rules';
 
 export type { DocxFormatCommand, DocxMenuApi };
-
-/** Window events the shell raises for panes and the sidebar to act on. */
-export const SHELL_EVENTS = {
-  toggleSidebar: 'tessel:toggle-sidebar',
-  undo: 'tessel:undo',
-  redo: 'tessel:redo',
-  htmlSelectAll: 'tessel:html-select-all',
-  htmlReload: 'tessel:html-reload',
-  webReload: 'tessel:web-reload',
-  htmlToggleSource: 'tessel:html-toggle-source',
-  findStep: FIND_STEP_EVENT,
-} as const;
 
 /** The active document as far as commands care: its format, view and what the workspace allows on it. */
 export interface ActiveDocument {
@@ -184,9 +175,9 @@ function onActive(action: (host: CommandHost, path: string, ctx: CommandContext)
   };
 }
 
-export function dispatchShellEvent(name: string, detail?: unknown): boolean {
-  const event = detail === undefined ? new Event(name, { cancelable: true }) : new CustomEvent(name, { detail, cancelable: true });
-  return window.dispatchEvent(event);
+/** Asks the open find bar to step to the next (1) or previous (-1) match. */
+function stepFind(dir: 1 | -1): void {
+  window.dispatchEvent(new CustomEvent(FIND_STEP_EVENT, { detail: { dir } }));
 }
 
 /** Runs one of the browser's edit commands on the focused element; old, but the only way to reach the native clipboard actions. */
@@ -196,20 +187,6 @@ function editCommand(name: 'cut' | 'copy' | 'paste' | 'selectAll'): void {
   } catch {
     // A webview that refuses the command leaves the selection as it was.
   }
-}
-
-/** The tab `dir` steps to from the active one, wrapping; with none active, the first. */
-export function stepTab(paths: readonly string[], active: string | null, dir: 1 | -1): string | null {
-  if (paths.length < 2) return null;
-  const index = active === null ? -1 : paths.indexOf(active);
-  if (index < 0) return paths[0]!;
-  return paths[(index + dir + paths.length) % paths.length]!;
-}
-
-/** Tab `n` (from 1) in tab order; 9 always means the last. */
-export function tabAt(paths: readonly string[], n: number): string | null {
-  if (n === 9) return paths[paths.length - 1] ?? null;
-  return paths[n - 1] ?? null;
 }
 
 function stepTo(dir: 1 | -1) {
@@ -231,6 +208,19 @@ function viewCommand(id: CommandId, title: string, view: ViewMode, when: (ctx: C
     when,
     checked: (ctx) => ctx.active?.view === view,
     run: onActive((host, path) => host.setView(path, view)),
+  };
+}
+
+/** A checked command that turns an on/off setting over. */
+function settingSwitch(id: CommandId, title: string, key: 'wordWrap' | 'spellcheck', shortcut?: string): Command {
+  return {
+    id,
+    title,
+    group: 'view',
+    shortcut,
+    when: always,
+    checked: (ctx) => ctx.settings[key],
+    run: (host, ctx) => host.updateSettings({ [key]: !ctx.settings[key] }),
   };
 }
 
@@ -282,7 +272,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
       if (target) host.activate(target);
     },
   },
-  { id: 'view.sidebar', title: 'Toggle sidebar', group: 'view', shortcut: 'Ctrl+E', when: always, run: () => void dispatchShellEvent(SHELL_EVENTS.toggleSidebar) },
+  { id: 'view.sidebar', title: 'Toggle sidebar', group: 'view', shortcut: 'Ctrl+E', when: always, run: () => void window.dispatchEvent(new Event(TOGGLE_SIDEBAR_EVENT)) },
 
   // Saving and output of the active document
   {
@@ -328,8 +318,8 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     shortcut: 'F5',
     when: hasActive,
     run: onActive((host, path, ctx) => {
-      if (ctx.active?.format === 'html') dispatchShellEvent(SHELL_EVENTS.htmlReload);
-      else if (ctx.active?.format === 'web') dispatchShellEvent(SHELL_EVENTS.webReload);
+      if (ctx.active?.format === 'html') dispatchPaneEvent(PANE_EVENTS.htmlReload);
+      else if (ctx.active?.format === 'web') dispatchPaneEvent(PANE_EVENTS.webReload);
       else host.reload(path);
     }),
   },
@@ -340,8 +330,8 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   { id: 'file.exportText', title: 'Export as plain text…', group: 'file', when: isMarkdown, run: onActive((host, path) => host.exportText(path)) },
 
   // Editing
-  { id: 'edit.undo', title: 'Undo', group: 'edit', shortcut: 'Ctrl+Z', when: textReplaceable, run: () => void dispatchShellEvent(SHELL_EVENTS.undo) },
-  { id: 'edit.redo', title: 'Redo', group: 'edit', shortcut: 'Ctrl+Y', when: textReplaceable, run: () => void dispatchShellEvent(SHELL_EVENTS.redo) },
+  { id: 'edit.undo', title: 'Undo', group: 'edit', shortcut: 'Ctrl+Z', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.undo) },
+  { id: 'edit.redo', title: 'Redo', group: 'edit', shortcut: 'Ctrl+Y', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.redo) },
   { id: 'edit.cut', title: 'Cut', group: 'edit', shortcut: 'Ctrl+X', when: textReplaceable, run: () => editCommand('cut') },
   { id: 'edit.copy', title: 'Copy', group: 'edit', shortcut: 'Ctrl+C', when: textReplaceable, run: () => editCommand('copy') },
   { id: 'edit.paste', title: 'Paste', group: 'edit', shortcut: 'Ctrl+V', when: textReplaceable, run: () => editCommand('paste') },
@@ -353,7 +343,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     when: textReplaceable,
     run: (_host, ctx) => {
       // An HTML pane selects inside its own frame and cancels the event.
-      if (ctx.active?.format === 'html' && !dispatchShellEvent(SHELL_EVENTS.htmlSelectAll)) return;
+      if (ctx.active?.format === 'html' && !dispatchPaneEvent(PANE_EVENTS.htmlSelectAll)) return;
       editCommand('selectAll');
     },
   },
@@ -364,7 +354,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'edit',
     shortcut: 'F3',
     when: (ctx) => ctx.find.open || (ctx.active !== null && ctx.find.canOpen),
-    run: (host, ctx) => (ctx.find.open ? void dispatchShellEvent(SHELL_EVENTS.findStep, { dir: 1 }) : host.openFind(false)),
+    run: (host, ctx) => (ctx.find.open ? stepFind(1) : host.openFind(false)),
   },
   {
     id: 'edit.findPrevious',
@@ -372,7 +362,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'edit',
     shortcut: 'Shift+F3',
     when: (ctx) => ctx.find.open || (ctx.active !== null && ctx.find.canOpen),
-    run: (host, ctx) => (ctx.find.open ? void dispatchShellEvent(SHELL_EVENTS.findStep, { dir: -1 }) : host.openFind(false)),
+    run: (host, ctx) => (ctx.find.open ? stepFind(-1) : host.openFind(false)),
   },
   { id: 'edit.replace', title: 'Replace', group: 'edit', shortcut: 'Ctrl+H', when: (ctx) => ctx.active !== null && ctx.find.canReplace, run: (host) => host.openFind(true) },
 
@@ -388,23 +378,8 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   { id: 'view.distractionFree', title: 'Distraction-free reading', group: 'view', shortcut: 'Ctrl+Shift+F', when: always, run: (host) => host.toggleDistractionFree() },
   { id: 'view.palette', title: 'Command palette', group: 'view', shortcut: 'Ctrl+Shift+P', when: always, run: (host) => host.togglePalette() },
   { id: 'view.help', title: 'Keyboard shortcuts', group: 'view', shortcut: '?', when: always, run: (host) => host.openShortcutsHelp() },
-  {
-    id: 'view.wordWrap',
-    title: 'Word wrap',
-    group: 'view',
-    shortcut: 'Alt+Z',
-    when: always,
-    checked: (ctx) => ctx.settings.wordWrap,
-    run: (host, ctx) => host.updateSettings({ wordWrap: !ctx.settings.wordWrap }),
-  },
-  {
-    id: 'view.spellCheck',
-    title: 'Spell check',
-    group: 'view',
-    when: always,
-    checked: (ctx) => ctx.settings.spellcheck,
-    run: (host, ctx) => host.updateSettings({ spellcheck: !ctx.settings.spellcheck }),
-  },
+  settingSwitch('view.wordWrap', 'Word wrap', 'wordWrap', 'Alt+Z'),
+  settingSwitch('view.spellCheck', 'Spell check', 'spellcheck'),
   {
     id: 'view.contrast',
     title: (ctx) => (ctx.settings.contrast === 'high' ? 'Contrast: Normal' : 'Contrast: High'),
@@ -426,7 +401,7 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'inspect',
     shortcut: 'F12',
     when: always,
-    run: (_host, ctx) => (ctx.active?.format === 'html' ? void dispatchShellEvent(SHELL_EVENTS.htmlToggleSource) : void openDevtools()),
+    run: (_host, ctx) => (ctx.active?.format === 'html' ? void dispatchPaneEvent(PANE_EVENTS.htmlToggleSource) : void openDevtools()),
   },
 
   // Word documents

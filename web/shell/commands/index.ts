@@ -1,16 +1,7 @@
 // Menus, keyboard shortcuts and the command palette: the command list, the
 // window's key handler, the palette, the document menus, the shortcuts dialog
 // and the dropdown widgets panes build their toolbars from.
-export {
-  COMMANDS,
-  SHELL_EVENTS,
-  commandById,
-  commandTitle,
-  dispatchShellEvent,
-  runCommand,
-  stepTab,
-  tabAt,
-} from './commands';
+export { COMMANDS, commandById, commandTitle, runCommand } from './commands';
 export type {
   ActiveDocument,
   Command,

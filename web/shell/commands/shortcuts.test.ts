@@ -35,6 +35,11 @@ describe('the help table and the key handler agree', () => {
   );
 });
 
+it('takes the toolkit\'s Shift+Tab, which has no key name, for Ctrl+Shift+Tab', () => {
+  const press: KeyPress = { key: 'Unidentified', code: 'Tab', ctrlKey: true, metaKey: false, altKey: false, shiftKey: true, target: document.body };
+  expect(resolveShortcut(press)?.id).toBe('tabs.previous');
+});
+
 describe('labels', () => {
   it.each([
     ['Ctrl+Shift+S', false, 'Ctrl+Shift+S'],

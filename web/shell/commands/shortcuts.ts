@@ -1,6 +1,7 @@
 // The keyboard: the one window-wide key handler, the keys it knows, and the
 // table the help dialog shows. Ctrl stands for Ctrl or Command throughout.
 import { useEffect, useLayoutEffect, useRef } from 'react';
+import { isTabKey } from '../workspace/dialogKeys';
 import { runCommand, type CommandContext, type CommandHost, type CommandId } from './commands';
 
 export interface ShortcutHelpRow {
@@ -109,7 +110,7 @@ export function resolveShortcut(event: KeyPress): ShortcutMatch | null {
   }
 
   if (key === 'v' && !alt) return textField ? null : match('file.openClipboard');
-  if (event.key === 'Tab') return match(shift ? 'tabs.previous' : 'tabs.next');
+  if (isTabKey(event)) return match(shift ? 'tabs.previous' : 'tabs.next');
   if (key === 't' && shift) return match('file.reopenClosed');
   if (/^[1-9]$/.test(key) && !shift && !alt) return match('tabs.jump', Number(key));
   if (key === 'e' && !shift && !alt) return match('view.sidebar');

@@ -1,8 +1,9 @@
 // The preferences window: a modal with the sections listed on the left and the
 // chosen one on the right. It keeps focus inside while open and gives it back
 // to whatever had it when it closes.
-import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { DiagnosticsSection } from '../DiagnosticsSection';
+import { useDialogKeys } from '../workspace/dialogKeys';
 import { AboutSection } from './AboutSection';
 import { cx, SectionHeader } from './controls';
 import { EditorSection } from './EditorSection';
@@ -53,13 +54,6 @@ export function resolveSection(requested: string | undefined): SettingsSectionId
   return SECTIONS.find((section) => section.id === wanted || section.title.toLowerCase() === wanted)?.id ?? 'about';
 }
 
-const FOCUSABLE =
-  'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-function focusables(root: HTMLElement): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => !el.closest('[inert]'));
-}
-
 export interface SettingsDialogProps {
   open: boolean;
   onClose: () => void;
@@ -91,53 +85,15 @@ function DialogWindow({ open, onClose, initialSection }: SettingsDialogProps) {
   const titleId = useId();
   const headingId = useId();
 
-  // Focus moves in when the dialog opens and back to where it was when it closes.
-  useEffect(() => {
-    if (!open) return;
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const root = windowRef.current;
-    root?.querySelector<HTMLElement>('[aria-current="page"]')?.focus();
-
-    const onKey = (event: globalThis.KeyboardEvent) => {
-      if (event.key !== 'Escape' || event.defaultPrevented) return;
-      event.preventDefault();
-      event.stopPropagation();
-      onCloseRef.current();
-    };
-    // Focus that escapes (a click on something the backdrop does not cover,
-    // a programmatic focus) is brought back inside.
-    const onFocusIn = (event: FocusEvent) => {
-      if (root && event.target instanceof Node && !root.contains(event.target)) {
-        (focusables(root)[0] ?? root).focus();
-      }
-    };
-    document.addEventListener('keydown', onKey);
-    document.addEventListener('focusin', onFocusIn);
-    return () => {
-      document.removeEventListener('keydown', onKey);
-      document.removeEventListener('focusin', onFocusIn);
-      if (previous?.isConnected) previous.focus();
-    };
-  }, [open]);
-
-  const trapTab = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key !== 'Tab' || !windowRef.current) return;
-    const items = focusables(windowRef.current);
-    if (items.length === 0) {
-      event.preventDefault();
-      return;
-    }
-    const first = items[0]!;
-    const last = items[items.length - 1]!;
-    const active = document.activeElement;
-    if (event.shiftKey && (active === first || !windowRef.current.contains(active))) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && (active === last || !windowRef.current.contains(active))) {
-      event.preventDefault();
-      first.focus();
-    }
-  };
+  // Controls inside that use Escape themselves (an open menu) get it first;
+  // focus that escapes the dialog is brought back inside.
+  useDialogKeys(windowRef, {
+    active: open,
+    onEscape: () => onCloseRef.current(),
+    initialFocus: '[aria-current="page"]',
+    escape: 'bubble',
+    holdFocus: true,
+  });
 
   const info = SECTIONS.find((candidate) => candidate.id === section)!;
 
@@ -160,7 +116,6 @@ function DialogWindow({ open, onClose, initialSection }: SettingsDialogProps) {
         tabIndex={-1}
         inert={!open}
         data-tl-settings=""
-        onKeyDown={trapTab}
         className={cx(
           'tl-pop-modal flex h-[min(76vh,620px)] w-full max-w-[800px] overflow-hidden rounded-xl border border-line',
           'bg-ink text-paper shadow-[0_24px_64px_-12px_rgb(0_0_0/0.45)] outline-none',

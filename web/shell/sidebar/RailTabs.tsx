@@ -2,11 +2,12 @@
 // the rail beside the badge under the pointer (or with keyboard focus).
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { logEvent } from '../diagnostics';
+import { isTabKey } from '../workspace/dialogKeys';
 import type { WorkspaceController } from '../workspace/controller';
 import type { OpenDocument } from '../workspace/types';
 import { FormatBadge } from './badge';
 import type { TabDrag } from './drag';
-import { ConcaveCorner, DropMarks, tabPointer, useTab, type OpenTabMenu } from './tabParts';
+import { ConcaveCorner, DropMarks, onTabListKey, tabPointer, useTab, type OpenTabMenu } from './tabParts';
 
 /** The pointer may wander this long off the badge and its button before the button hides. */
 export const RAIL_CLOSE_HIDE_MS = 60;
@@ -138,9 +139,17 @@ export function RailTabs({ controller, docs, activePath, onTabMenu, drag }: Rail
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       closeShown('keyboard');
-    } else if (event.key === 'Tab' && event.shiftKey) {
+    } else if (isTabKey(event) && event.shiftKey) {
       event.preventDefault();
       badgeOf(current.path)?.focus();
+    } else if (isTabKey(event)) {
+      // The button floats outside the list: Tab goes on to the badge after its own, not past the rail.
+      const badges = [...(list.current?.querySelectorAll<HTMLElement>('[data-tl-tab] > button') ?? [])];
+      const next = badges[badges.indexOf(badgeOf(current.path) as HTMLElement) + 1];
+      if (next) {
+        event.preventDefault();
+        next.focus();
+      }
     } else if (event.key === 'Escape') {
       event.preventDefault();
       event.stopPropagation();
@@ -155,7 +164,7 @@ export function RailTabs({ controller, docs, activePath, onTabMenu, drag }: Rail
   const zoneHeight = shown ? Math.max(48, shown.rowBottom - shown.rowTop + 16) : 0;
   return (
     <>
-      <ul ref={list} role="list" data-tl-tab-list="rail" className="flex flex-col items-stretch gap-1">
+      <ul ref={list} role="list" data-tl-tab-list="rail" className="flex flex-col items-stretch gap-1" onKeyDown={onTabListKey}>
         {docs.map((doc) => (
           <RailBadge
             key={doc.tabKey}
@@ -259,9 +268,10 @@ function RailBadge({ controller, doc, active, onTabMenu, drag, onShow, onLeave, 
         onFocus={(event) => onShow(title, event.currentTarget.parentElement!, 'focus')}
         onBlur={onLeave}
         onKeyDown={(event) => {
-          if (event.key === 'Tab' && !event.shiftKey && onTabForward()) event.preventDefault();
+          if (isTabKey(event) && !event.shiftKey && onTabForward()) event.preventDefault();
+          else pointer.onKeyDown(event);
         }}
-        className={`tl-focus relative flex h-9 w-[34px] items-center justify-center rounded-l-[9px] ${
+        className={`tl-focus tl-focus-inset relative flex h-9 w-[34px] items-center justify-center rounded-l-[9px] ${
           active ? 'bg-reader-surface' : 'hover:bg-chrome-hover'
         }`}
       >

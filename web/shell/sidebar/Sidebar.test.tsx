@@ -332,6 +332,31 @@ describe('tab context menu', () => {
     await run('/work/a/x.md', 'Close');
     expect(ws.getState().openDocs.map((d) => d.path)).toEqual(['web:https://example.org/page']);
   });
+
+  it.each([
+    ['rows', '1'],
+    ['rail', '0'],
+  ])('opens from the keyboard on a tab (%s), takes focus, and gives it back to the tab on Escape', async (_variant, stored) => {
+    localStorage.setItem('tl.sidebar.pinned', stored);
+    await show('/work/a/x.md', '/work/b/y.md');
+    const tab = sidebar().querySelector<HTMLButtonElement>('[data-tl-tab="/work/a/x.md"] button')!;
+    await act(async () => tab.focus());
+    const key = new KeyboardEvent('keydown', { key: 'F10', shiftKey: true, bubbles: true, cancelable: true });
+    await act(async () => void tab.dispatchEvent(key));
+    await flush();
+    expect(key.defaultPrevented).toBe(true);
+    expect(menu('tab')!.getAttribute('aria-label')).toBe('x tab options');
+    expect(document.activeElement?.textContent).toBe('Open');
+    vi.useFakeTimers();
+    try {
+      await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })));
+      await act(async () => vi.advanceTimersByTime(POPUP_EXIT_MS));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(menu('tab')).toBeNull();
+    expect(document.activeElement).toBe(tab);
+  });
 });
 
 describe('rail close button', () => {
@@ -389,5 +414,25 @@ describe('rail close button', () => {
     await act(async () => void closeButton()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })));
     await flush();
     expect(ws.getState().openDocs.map((d) => d.path)).toEqual(['/work/a/x.md']);
+  });
+
+  it('goes on from the button to the next badge with Tab, and past the last one to what follows the rail', async () => {
+    await show('/work/a/x.md', '/work/b/y.md');
+    const tab = (target: Element) => {
+      const event = new KeyboardEvent('keydown', { key: 'Tab', bubbles: true, cancelable: true });
+      target.dispatchEvent(event);
+      return event;
+    };
+    await act(async () => badge('x').focus());
+    await act(async () => void tab(badge('x')));
+    expect(document.activeElement).toBe(closeButton());
+    await act(async () => void tab(closeButton()!));
+    expect(document.activeElement).toBe(badge('y'));
+    await act(async () => void tab(badge('y')));
+    expect(closeButton()?.dataset.tlRailClose).toBe('/work/b/y.md');
+    // From the last badge's button the browser's own Tab order takes over.
+    let last: KeyboardEvent | null = null;
+    await act(async () => void (last = tab(closeButton()!)));
+    expect(last!.defaultPrevented).toBe(false);
   });
 });

@@ -1,7 +1,7 @@
 // The column left of the documents: expanded, the "Documents" header with the
 // ways to open something, the open documents as tabs and a resizable edge;
 // folded, a narrow rail of badges. The empty parts of both move the window.
-import { useEffect, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { titleBarHeight } from '../chrome/TitleBar';
 import { PopupMenu } from '../chrome/PopupMenu';
 import { windowDragHandlers } from '../chrome/windowDrag';
@@ -157,9 +157,12 @@ export function Sidebar({ controller, onOpenSettings, onCollapsedChange, onSearc
     </button>
   ) : null;
 
-  const onTabMenu = (doc: TabMenuTarget['doc'], title: string, x: number, y: number) => {
+  // Every opening is a new menu, even at the same point while the last one is still leaving.
+  const openings = useRef(0);
+  const onTabMenu = (doc: TabMenuTarget['doc'], title: string, x: number, y: number, keyboard = false) => {
     setMenu(null);
-    setTabMenu({ doc, title, x, y });
+    openings.current += 1;
+    setTabMenu({ doc, title, x, y, keyboard, opening: openings.current });
   };
 
   const popups = (
@@ -196,7 +199,7 @@ export function Sidebar({ controller, onOpenSettings, onCollapsedChange, onSearc
       ) : null}
       {tabMenu ? (
         <TabContextMenu
-          key={`${tabMenu.doc.path}@${tabMenu.x},${tabMenu.y}`}
+          key={tabMenu.opening}
           controller={controller}
           target={tabMenu}
           pinned={pinnedSet.has(tabMenu.doc.path)}

@@ -30,6 +30,10 @@ export interface TabMenuTarget {
   title: string;
   x: number;
   y: number;
+  /** Opened from the keyboard: the menu takes focus and gives it back. */
+  keyboard?: boolean;
+  /** Which opening this is; a new one replaces a menu that is still leaving. */
+  opening?: number;
 }
 
 export interface TabContextMenuProps {
@@ -62,6 +66,7 @@ export function TabContextMenu({ controller, target, pinned, onClose }: TabConte
       y={target.y}
       width={224}
       estimatedHeight={320}
+      takeFocus={target.keyboard === true}
       onClose={onClose}
     >
       {(close) => (

@@ -94,3 +94,31 @@ it.each([
 ] as const)('badge of %s is %s', (path, format, text) => {
   expect(badgeText(path, format)).toBe(text);
 });
+
+it.each([
+  ['ArrowDown', '/w/notes.md', '/w/plan.txt'],
+  ['ArrowDown', '/w/site/index.html', '/w/site/index.html'],
+  ['ArrowUp', '/w/plan.txt', '/w/notes.md'],
+  ['ArrowUp', '/w/notes.md', '/w/notes.md'],
+  ['End', '/w/notes.md', '/w/site/index.html'],
+  ['Home', '/w/site/index.html', '/w/notes.md'],
+])('%s from %s moves focus to %s, and Enter there activates it', async (key, from, to) => {
+  const tabButton = (path: string) => row(path).querySelector<HTMLButtonElement>('button')!;
+  tabButton(from).focus();
+  const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+  await act(async () => void tabButton(from).dispatchEvent(event));
+  expect(event.defaultPrevented).toBe(true);
+  expect(document.activeElement).toBe(tabButton(to));
+  // A focused button turns Enter into a click.
+  await act(async () => tabButton(to).click());
+  expect(ws.getState().activePath).toBe(to);
+});
+
+it('leaves arrow keys alone on a tab\'s pin and close buttons', async () => {
+  const close = container.querySelector<HTMLButtonElement>('[aria-label="Close plan"]')!;
+  close.focus();
+  const event = new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true, cancelable: true });
+  await act(async () => void close.dispatchEvent(event));
+  expect(event.defaultPrevented).toBe(false);
+  expect(document.activeElement).toBe(close);
+});

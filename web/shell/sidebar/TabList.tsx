@@ -9,7 +9,7 @@ import type { OpenDocument } from '../workspace/types';
 import { FormatBadge } from './badge';
 import { RailTabs } from './RailTabs';
 import { useTabDrag, type Reorder, type TabDrag } from './drag';
-import { ConcaveCorner, DropMarks, tabPointer, useTab, type OpenTabMenu } from './tabParts';
+import { ConcaveCorner, DropMarks, onTabListKey, tabPointer, useTab, type OpenTabMenu } from './tabParts';
 
 /** Pinned documents first, otherwise tab order. */
 export function sidebarOrder(docs: readonly OpenDocument[], pinned: ReadonlySet<string>): OpenDocument[] {
@@ -72,7 +72,7 @@ export function TabList({ controller, variant = 'rows', filter = '', onTabMenu, 
     return <p className="px-3 py-2 text-[12.5px] text-chrome-muted">No matches.</p>;
   }
   return (
-    <ul role="list" data-tl-tab-list="" className="flex flex-col gap-px">
+    <ul role="list" data-tl-tab-list="" className="flex flex-col gap-px" onKeyDown={onTabListKey}>
       {shown.map((doc) => (
         <TabRow
           key={doc.tabKey}
@@ -132,7 +132,7 @@ function TabRow({ controller, doc, active, pinned, onTabMenu, drag }: RowProps &
         title={where}
         aria-current={active ? 'page' : undefined}
         {...tabPointer(controller, doc, title, onTabMenu, drag)}
-        className="tl-focus flex min-w-0 flex-1 items-center gap-2.5 py-1.5 pr-1 pl-3 text-left"
+        className="tl-focus flex min-w-0 flex-1 items-center gap-2.5 rounded-l-lg py-1.5 pr-1 pl-3 text-left"
       >
         <FormatBadge path={doc.path} format={doc.format} />
         <span className={`min-w-0 flex-1 truncate ${active ? 'font-medium' : ''}`}>{title}</span>

@@ -44,9 +44,11 @@ export function RecentMenuItems({ controller, close }: { controller: WorkspaceCo
         <p className="px-2.5 py-1.5 text-[12.5px] text-muted">Nothing yet.</p>
       ) : (
         <>
-          {shown.map((entry) => (
+          {/* Tokens are new on every reload of the list (the menu reloads it as it opens): keyed by
+              place, the focused item survives the reload. */}
+          {shown.map((entry, index) => (
             <MenuItem
-              key={entry.token}
+              key={index}
               onRun={() => {
                 close();
                 void controller.openRecent(entry);

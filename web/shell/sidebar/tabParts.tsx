@@ -1,13 +1,15 @@
 // The pieces tab rows and rail badges share: a tab's live title and
 // dirtiness, its pointer behaviour, and the corner joining it to the page.
-import { useMemo, type MouseEvent, type PointerEvent } from 'react';
+import { useMemo, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { isMenuKey, menuPointFor } from '../chrome/PopupMenu';
 import { useWorkspaceState, type WorkspaceController } from '../workspace/controller';
 import { useLiveEdit } from '../workspace/edits';
 import { isDirty, titleFor } from '../workspace/rules';
 import type { OpenDocument } from '../workspace/types';
 import type { TabDrag } from './drag';
 
-export type OpenTabMenu = (doc: OpenDocument, title: string, x: number, y: number) => void;
+/** Opens the tab menu at a point; `keyboard` when the keyboard asked, so the menu takes focus. */
+export type OpenTabMenu = (doc: OpenDocument, title: string, x: number, y: number, keyboard?: boolean) => void;
 
 /** The live title and dirtiness of one tab. */
 export function useTab(controller: WorkspaceController, doc: OpenDocument): { title: string; dirty: boolean } {
@@ -30,7 +32,11 @@ export function useTab(controller: WorkspaceController, doc: OpenDocument): { ti
   return { title: titleFor(doc, edit), dirty };
 }
 
-/** Pointer handlers shared by rows and rail badges: click activates, middle click closes, right click opens the menu, a drag reorders. */
+/**
+ * Pointer and key handlers shared by rows and rail badges: click (Enter,
+ * Space) activates, middle click closes, right click or the menu key opens
+ * the menu, a drag reorders.
+ */
 export function tabPointer(controller: WorkspaceController, doc: OpenDocument, title: string, onTabMenu?: OpenTabMenu, drag?: TabDrag) {
   return {
     onClick: () => controller.activate(doc.path),
@@ -43,6 +49,13 @@ export function tabPointer(controller: WorkspaceController, doc: OpenDocument, t
       if (event.button !== 1) return;
       event.preventDefault();
       controller.requestClose(doc.path);
+    },
+    onKeyDown: (event: KeyboardEvent<HTMLElement>) => {
+      if (!isMenuKey(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const at = menuPointFor(event.currentTarget);
+      onTabMenu?.(doc, title, at.x, at.y, true);
     },
     onContextMenu: (event: MouseEvent) => {
       event.preventDefault();
@@ -81,4 +94,19 @@ export function ConcaveCorner({ edge, size }: { edge: 'top' | 'bottom'; size: nu
       }}
     />
   );
+}
+
+/**
+ * Arrow keys (and Home, End) on a tab list move focus from tab to tab; Enter
+ * or Space on a focused tab then activates it.
+ */
+export function onTabListKey(event: KeyboardEvent<HTMLElement>): void {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  if (!['ArrowDown', 'ArrowUp', 'Home', 'End'].includes(event.key)) return;
+  const tabs = [...event.currentTarget.querySelectorAll<HTMLElement>('[data-tl-tab] > button:first-of-type')];
+  const index = tabs.findIndex((tab) => tab === document.activeElement);
+  if (index < 0) return;
+  const next = event.key === 'Home' ? 0 : event.key === 'End' ? tabs.length - 1 : Math.min(tabs.length - 1, Math.max(0, index + (event.key === 'ArrowDown' ? 1 : -1)));
+  event.preventDefault();
+  tabs[next]!.focus();
 }

@@ -1,12 +1,14 @@
 // A modal dialog over a dimmed window: focus moves in on opening, stays inside
 // while open, and returns to where it was on closing.
-import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { useDialogKeys, useExit } from './dialogKeys';
+
+/** The dimmed layer behind dialogs and the palette. */
+export const BACKDROP = 'bg-[rgb(0_0_0/0.35)]';
 
 /** Length of the exit animation that plays before a dialog dismissed by Escape or the backdrop goes. */
 export const MODAL_EXIT_MS = 80;
-
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export interface ModalProps {
   title: string;
@@ -26,51 +28,14 @@ export interface ModalProps {
 export function Modal({ title, width = 420, role = 'dialog', top = false, onClose, children, name, initialFocus }: ModalProps) {
   const panel = useRef<HTMLDivElement>(null);
   const titleId = useId();
-  const [leaving, setLeaving] = useState(false);
-  const latest = useRef(onClose);
-  useEffect(() => {
-    latest.current = onClose;
-  });
-  const close = useRef(() => {});
-  close.current = () => {
-    if (leaving) return;
-    setLeaving(true);
-    setTimeout(() => latest.current(), MODAL_EXIT_MS);
-  };
-
-  useEffect(() => {
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const root = panel.current;
-    const first = (initialFocus ? root?.querySelector<HTMLElement>(initialFocus) : null) ?? root?.querySelector<HTMLElement>(FOCUSABLE);
-    first?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        event.stopPropagation();
-        close.current();
-        return;
-      }
-      if (event.key !== 'Tab' || !root) return;
-      const items = [...root.querySelectorAll<HTMLElement>(FOCUSABLE)];
-      if (items.length === 0) return;
-      const index = items.indexOf(document.activeElement as HTMLElement);
-      const next = event.shiftKey ? (index <= 0 ? items.length - 1 : index - 1) : index === items.length - 1 ? 0 : index + 1;
-      event.preventDefault();
-      items[next]!.focus();
-    };
-    // Captured, so Escape closes the dialog before any other handler sees it.
-    window.addEventListener('keydown', onKey, true);
-    return () => {
-      window.removeEventListener('keydown', onKey, true);
-      if (previous?.isConnected) previous.focus();
-    };
-  }, [initialFocus]);
+  const { leaving, leave } = useExit(onClose, MODAL_EXIT_MS);
+  useDialogKeys(panel, { onEscape: () => leave(), initialFocus });
 
   return createPortal(
     <div
-      className={`fixed inset-0 z-50 flex justify-center bg-black/35 px-4 ${top ? 'items-start pt-24' : 'items-center'}`}
+      className={`fixed inset-0 z-50 flex justify-center ${BACKDROP} px-4 ${top ? 'items-start pt-24' : 'items-center'}`}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) close.current();
+        if (event.target === event.currentTarget) leave();
       }}
     >
       <div
