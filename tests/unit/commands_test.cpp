@@ -163,6 +163,11 @@ TEST_F(TempDataHome, InvokeAnswersExactlyOnceForEveryOutcome)
         { "revoke_path", "{}", false, R"("invalid args `path` for command `revoke_path`: command revoke_path missing required key path")" },
         { "revoke_path", R"({"path":"/nowhere"})", true, "null" },
         { "initial_open_paths", "{}", true, "[]" },
+        // The sidebar's collapsed state, as the window asked for it and as tests read it back.
+        { "e2e_window_collapsed", "{}", true, "false" },
+        { "set_window_collapsed", R"({"collapsed":true})", true, "null" },
+        { "e2e_window_collapsed", "{}", true, "true" },
+        { "set_window_collapsed", R"({"collapsed":"yes"})", false, R"("invalid args `collapsed` for command `set_window_collapsed`: invalid type: string, expected a boolean")" },
     };
     for (auto const& c : cases) {
         int answers = 0;

@@ -211,6 +211,19 @@ describe('TextEditor', () => {
     expect(key(view, { key: 'Tab' }).defaultPrevented).toBe(true);
   });
 
+  it('outdents on Shift+Tab as WebKitGTK reports it, and still leaves after Escape', async () => {
+    const m = await mount({ text: '    x', language: 'markdown' });
+    const view = m.view();
+    const shiftTab = { key: 'Unidentified', code: 'Tab', shiftKey: true };
+    expect(key(view, shiftTab).defaultPrevented).toBe(true);
+    expect(view.state.doc.toString()).toBe('  x');
+    expect(key(view, { key: 'Unidentified', code: 'Tab' }).defaultPrevented).toBe(true);
+    expect(view.state.doc.toString()).toBe('    x');
+    key(view, { key: 'Escape' });
+    expect(key(view, { key: 'Unidentified', code: 'Tab' }).defaultPrevented).toBe(false);
+    expect(view.state.doc.toString()).toBe('    x');
+  });
+
   it('wraps the selection in bold and italic markers in Markdown', async () => {
     const m = await mount({ text: 'a word b', language: 'markdown' });
     const view = m.view();

@@ -1,12 +1,13 @@
 // The text and source editor: the pane for text files and the source view of
 // Markdown, MDX and HTML documents.
-import { redo, undo } from '@codemirror/commands';
+import { indentLess, indentMore, redo, undo } from '@codemirror/commands';
 import { foldAll, unfoldAll } from '@codemirror/language';
 import { Annotation, EditorSelection, EditorState, type Text } from '@codemirror/state';
 import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import type { RegisterSearchProvider } from '../../shell/find/types';
 import { useSettings } from '../../shell/settings';
+import { isTabKey } from '../../shell/workspace/dialogKeys';
 import { PaneSkeleton } from '../../shell/workspace/panes';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
@@ -132,7 +133,7 @@ function ToolButton({ label, title, onPress }: { label: string; title: string; o
       type="button"
       title={title}
       aria-label={title}
-      className="h-6 min-w-7 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
+      className="tl-focus h-6 min-w-7 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
       // The editor keeps its focus and selection.
       onMouseDown={(event) => event.preventDefault()}
       onClick={onPress}
@@ -271,8 +272,15 @@ export function TextEditor(props: TextEditorProps) {
         else actions.report(update.state.doc);
       }),
       EditorView.domEventHandlers({
-        keydown(event) {
-          if (!LEAVE_KEEPING_KEYS.has(event.key)) leaveArmed.current = false;
+        keydown(event, view) {
+          const tab = isTabKey(event);
+          if (!LEAVE_KEEPING_KEYS.has(event.key) && !tab) leaveArmed.current = false;
+          // WebKitGTK names Shift+Tab "Unidentified", which no key binding matches.
+          if (tab && event.key !== 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+            const done = event.shiftKey ? indentLess(view) : !actions.takeLeave() && indentMore(view);
+            if (done) event.preventDefault();
+            return done;
+          }
           return false;
         },
         paste(event, view) {

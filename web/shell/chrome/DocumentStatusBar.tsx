@@ -35,6 +35,8 @@ export function DocumentStatusBar({ controller, autoSave, onToggleAutoSave, onSa
   };
   return (
     <StatusBar
+      // Each document counts afresh: a long text's count must not show another's meanwhile.
+      key={path}
       format={doc.format}
       text={live ?? doc.content}
       dirty={controller.isDirty(doc)}

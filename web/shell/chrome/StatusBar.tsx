@@ -66,7 +66,7 @@ export function StatusBar(props: StatusBarProps) {
   return (
     <footer
       data-tl-status-bar=""
-      className="grid h-8 shrink-0 grid-cols-[1fr_auto_1fr] items-center gap-3 border-t border-reader-line bg-reader-surface px-2 font-app text-[11.5px] text-muted select-none"
+      className="grid h-8 shrink-0 grid-cols-[auto_minmax(0,1fr)_auto] items-center gap-3 border-t border-reader-line bg-reader-surface px-2 font-app text-[11.5px] text-muted select-none"
     >
       <div className="flex min-w-0 items-center gap-1">
         {markdown && onCopy ? (
@@ -75,7 +75,7 @@ export function StatusBar(props: StatusBarProps) {
           </button>
         ) : null}
       </div>
-      <div data-tl-status="counts" className="flex items-center gap-3 tabular-nums">
+      <div data-tl-status="counts" className="flex min-w-0 items-center justify-center gap-3 overflow-hidden tabular-nums">
         {stats ? (
           <>
             <Item>{number.format(stats.words)} words</Item>

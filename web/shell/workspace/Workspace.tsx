@@ -82,6 +82,13 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
 
   return (
     <div data-tl-workspace="" className="relative flex h-full min-h-0 w-full bg-ink text-paper">
+      {/* The first stop of the Tab order, off-screen until focused. */}
+      <a
+        href="#tl-main-content"
+        className="tl-focus absolute top-2 left-2 z-50 -translate-y-16 rounded-md bg-panel px-3 py-1.5 text-[13px] text-paper focus:translate-y-0"
+      >
+        Skip to content
+      </a>
       {!distractionFree.active && (
         <Sidebar
           controller={controller}
@@ -166,12 +173,6 @@ function ContentPlane({ controller, restoring, findBar, providerKind }: ContentP
   const floatFindBar = findBar !== null && active !== null && !placesFindBarItself(active.format, view, providerKind);
   return (
     <main data-tl-content-plane="" className="relative min-w-0 flex-1 overflow-hidden bg-reader-surface text-reader-text">
-      <a
-        href="#tl-main-content"
-        className="tl-focus absolute top-2 left-2 z-40 -translate-y-16 rounded-md bg-panel px-3 py-1.5 text-[13px] text-paper focus:translate-y-0"
-      >
-        Skip to content
-      </a>
       <PaneHost controller={controller} findBar={floatFindBar ? null : findBar} />
       {active === null &&
         (restoring && anyOpen ? (
