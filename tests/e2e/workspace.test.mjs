@@ -157,6 +157,15 @@ describe('document workspace', () => {
         await waitFor(async () => readFileSync(big, 'utf8') === `${original} — done`, 15000),
         'the saved file differs from the text shown',
       );
+
+      // Another program rewrites it while it is clean: the long text reloads in place.
+      await new Promise((resolve) => setTimeout(resolve, 1100));
+      writeFileSync(big, `${body}A NEW ENDING FROM ELSEWHERE`);
+      assert.ok(
+        await waitFor(async () => (await layerText(app, big))?.includes('A NEW ENDING FROM ELSEWHERE'), 15000),
+        'the rewritten file was not reloaded',
+      );
+      assert.equal(await app.driver.findElement(tab(big)).getAttribute('data-tl-dirty'), 'false');
     } catch (error) {
       await screenshot(app.driver, 'workspace-big-failure');
       throw error;

@@ -363,6 +363,35 @@ describe('TextEditor', () => {
     expect(onChange).not.toHaveBeenCalled();
   });
 
+  it('takes a long text from outside in slices, the newest one winning', async () => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const m = await mount({ text: 'short', onChange });
+    const view = m.view();
+    const first = 'first reload\n'.repeat(Math.ceil(SLICED_BUILD_CHARS / 13) + 1);
+    const second = 'second reload\n'.repeat(Math.ceil(SLICED_BUILD_CHARS / 14) + 1);
+    await m.update({ text: first });
+    // Nothing changes until the document is built.
+    expect(view.state.doc.toString()).toBe('short');
+    await m.update({ text: second });
+    await act(() => vi.runAllTimersAsync());
+    expect(m.view()).toBe(view);
+    expect(view.state.doc.toString()).toBe(second);
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('keeps what was typed while a long text from outside was being prepared', async () => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const m = await mount({ text: 'mine', onChange });
+    const view = m.view();
+    await m.update({ text: 'theirs\n'.repeat(SLICED_BUILD_CHARS / 7 + 1) });
+    typeAt(view, 4, '!');
+    await act(() => vi.runAllTimersAsync());
+    expect(view.state.doc.toString()).toBe('mine!');
+    expect(onChange).toHaveBeenLastCalledWith('mine!');
+  });
+
   it('builds nothing once closed while a long document is being prepared', async () => {
     vi.useFakeTimers();
     const onEditorReady = vi.fn();

@@ -371,17 +371,40 @@ export function TextEditor(props: TextEditorProps) {
   }, [actions, l, d, readOnly, s, w, i, f, t, g]);
 
   // Text from outside (a reload, a restored draft) replaces the document without being echoed back.
+  // A long text is turned into a document in slices first, like a long text at mount.
+  const rebuild = useRef<{ text: string; cancel(): void } | null>(null);
   function applyOutsideText(view: EditorView, text: string): void {
-    if (text === currentText.current) return;
-    if (view.state.doc.toString() === text) {
-      currentText.current = text;
+    if (rebuild.current && rebuild.current.text !== text) {
+      rebuild.current.cancel();
+      rebuild.current = null;
+    }
+    if (text === currentText.current || rebuild.current) return;
+    if (text.length <= SLICED_BUILD_CHARS) {
+      if (view.state.doc.toString() === text) currentText.current = text;
+      else replaceDocument(view, text, text);
       return;
     }
+    let cancelled = false;
+    const before = view.state.doc;
+    const job = { text, cancel: () => void (cancelled = true) };
+    rebuild.current = job;
+    void buildDocument(text, () => cancelled || viewRef.current !== view).then((doc) => {
+      if (doc === null || cancelled || viewRef.current !== view) return;
+      rebuild.current = null;
+      // Typing while the new text was being prepared wins: nothing typed is thrown away, and the
+      // workspace already holds it as an edit.
+      if (view.state.doc !== before) return;
+      if (doc.eq(before)) currentText.current = text;
+      else replaceDocument(view, text, doc);
+    });
+  }
+
+  function replaceDocument(view: EditorView, text: string, doc: Text | string): void {
     if (pendingChange.current !== null) clearTimeout(pendingChange.current);
     pendingChange.current = null;
-    const head = Math.min(view.state.selection.main.head, text.length);
+    const head = Math.min(view.state.selection.main.head, doc.length);
     view.dispatch({
-      changes: { from: 0, to: view.state.doc.length, insert: text },
+      changes: { from: 0, to: view.state.doc.length, insert: doc },
       selection: EditorSelection.cursor(head),
       annotations: fromOutside.of(true),
     });
