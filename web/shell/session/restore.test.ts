@@ -176,6 +176,29 @@ describe('saved tabs', () => {
     expect(result).toEqual({ first: '/d/0.md', active: '/d/6.md', missing: 0 });
   });
 
+  it('come back in their saved order even when later reads finish first', async () => {
+    const added: string[] = [];
+    let reading = 0;
+    let peak = 0;
+    const open = vi.fn(async (path: string, options?: { after?: Promise<unknown> }) => {
+      reading += 1;
+      peak = Math.max(peak, reading);
+      // The first file of each batch is the slowest to read.
+      const index = Number(/(\d+)\.md$/.exec(path)![1]);
+      await new Promise((resolve) => setTimeout(resolve, (4 - (index % 4)) * 5));
+      reading -= 1;
+      await options?.after;
+      if (path === '/d/2.md') return null;
+      added.push(path);
+      return path;
+    });
+    const tabs = Array.from({ length: 6 }, (_, i): [string, boolean] => [`known:${i}.md`, false]);
+    const result = await reopenSessionTabs(tabs, { open });
+    expect(peak).toBe(4);
+    expect(added).toEqual(['/d/0.md', '/d/1.md', '/d/3.md', '/d/4.md', '/d/5.md']);
+    expect(result.missing).toBe(1);
+  });
+
   it('a tab whose file opens to nothing counts as missing', async () => {
     const open = vi.fn(async (path: string) => (path === '/d/b.md' ? null : path));
     const result = await reopenSessionTabs([['known:a.md', false], ['known:b.md', true]], { open });

@@ -12,7 +12,7 @@ export const SESSION_BATCH_SIZE = 4;
 export const missingFilesMessage = (count: number): string => `${count} session file(s) not found`;
 
 export interface RestoreHost {
-  open(path: string, options?: { background?: boolean; deferLibraryRefresh?: boolean }): Promise<string | null>;
+  open(path: string, options?: { background?: boolean; deferLibraryRefresh?: boolean; after?: Promise<unknown> }): Promise<string | null>;
   /** Reloads the recent list; rejects when it cannot be read. */
   loadRecent(): Promise<void>;
   /**
@@ -71,10 +71,18 @@ export async function reopenSessionTabs(tabs: readonly SessionTab[], host: Pick<
   const result: FileRestore = { first: null, active: null, missing: 0 };
   for (let start = 0; start < tabs.length; start += SESSION_BATCH_SIZE) {
     const batch = tabs.slice(start, start + SESSION_BATCH_SIZE);
+    // The files of a batch are read side by side, but each tab is added after the one before it,
+    // so the tabs come back in their saved order whichever read finishes first.
+    let previous: Promise<unknown> = Promise.resolve();
     const settled = await Promise.allSettled(
-      batch.map(async ([token]) => {
-        const path = await grantKnownFileToken(token);
-        return path === null ? null : host.open(path, { background: true, deferLibraryRefresh: true });
+      batch.map((entry) => {
+        const after = previous;
+        const opened = (async () => {
+          const path = await grantKnownFileToken(entry[0]);
+          return path === null ? null : host.open(path, { background: true, deferLibraryRefresh: true, after });
+        })();
+        previous = opened;
+        return opened;
       }),
     );
     settled.forEach((outcome, index) => {

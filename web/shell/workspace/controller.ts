@@ -99,6 +99,8 @@ export const VIEW_STATE_DELAY_MS = 400;
 export interface OpenOptions {
   background?: boolean;
   deferLibraryRefresh?: boolean;
+  /** The tab is added only once this has settled: reads run side by side, tabs keep their order. */
+  after?: Promise<unknown>;
 }
 
 export interface ControllerOptions {
@@ -232,6 +234,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     update((s) => ({ ...s, openingPath: path }));
     try {
       const record = await readDocument(path);
+      await opts.after?.catch(() => {});
       const detail = `${record.format}:${record.displayName}`;
       logPerf('open:read', started, detail);
       update((s) => ensureView(upsertDoc(s, record), record));
