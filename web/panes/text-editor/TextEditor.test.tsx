@@ -156,6 +156,17 @@ describe('TextEditor', () => {
     expect(view.state.doc.toString()).toBe('!new text from disk');
   });
 
+  it('keeps the caret inside a document whose line breaks are two characters', async () => {
+    // "\r\n" is one character in the editor: positions counted in the text would run past its end.
+    const m = await mount({ text: 'a\r\nb\r\nc', initialViewState: { anchor: 7, head: 7, scrollTop: 0, scrollLeft: 0 } });
+    const view = m.view();
+    expect(view.state.selection.main.head).toBe(5);
+    act(() => view.dispatch({ selection: { anchor: 5 } }));
+    await m.update({ text: 'x\r\ny\r\n' });
+    expect(view.state.doc.toString()).toBe('x\ny\n');
+    expect(view.state.selection.main.head).toBe(4);
+  });
+
   it('switches language without recreating the editor', async () => {
     const m = await mount({ text: '# Title\n', language: 'plain' });
     const view = m.view();

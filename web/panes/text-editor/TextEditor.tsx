@@ -258,11 +258,7 @@ export function TextEditor(props: TextEditorProps) {
   /** Creates the editor on `doc` (the document of `text`) and answers how to take it down. */
   function mount(host: HTMLElement, text: string, doc: Text | string): () => void {
     const start = latest.current.props;
-    const length = text.length;
     const initial = start.initialViewState;
-    const selection = initial
-      ? EditorSelection.single(clamp(initial.anchor, 0, length), clamp(initial.head, 0, length))
-      : undefined;
     const extras = [
       EditorView.updateListener.of((update) => {
         if (!update.docChanged) return;
@@ -308,11 +304,12 @@ export function TextEditor(props: TextEditorProps) {
         },
       }),
     ];
-    const state = EditorState.create({
-      doc,
-      selection,
-      extensions: editorExtensions(latest.current.options, actions, extras),
-    });
+    let state = EditorState.create({ doc, extensions: editorExtensions(latest.current.options, actions, extras) });
+    // Clamped to the document, which counts a two-character line break as one.
+    if (initial) {
+      const length = state.doc.length;
+      state = state.update({ selection: EditorSelection.single(clamp(initial.anchor, 0, length), clamp(initial.head, 0, length)) }).state;
+    }
     appliedOptions.current = latest.current.options;
     currentText.current = text;
     const view = new EditorView({ state, parent: host });
@@ -386,8 +383,7 @@ export function TextEditor(props: TextEditorProps) {
     }
     let cancelled = false;
     const before = view.state.doc;
-    const job = { text, cancel: () => void (cancelled = true) };
-    rebuild.current = job;
+    rebuild.current = { text, cancel: () => void (cancelled = true) };
     void buildDocument(text, () => cancelled || viewRef.current !== view).then((doc) => {
       if (doc === null || cancelled || viewRef.current !== view) return;
       rebuild.current = null;
@@ -399,9 +395,10 @@ export function TextEditor(props: TextEditorProps) {
     });
   }
 
-  function replaceDocument(view: EditorView, text: string, doc: Text | string): void {
+  function replaceDocument(view: EditorView, text: string, next: Text | string): void {
     if (pendingChange.current !== null) clearTimeout(pendingChange.current);
     pendingChange.current = null;
+    const doc = typeof next === 'string' ? view.state.toText(next) : next;
     const head = Math.min(view.state.selection.main.head, doc.length);
     view.dispatch({
       changes: { from: 0, to: view.state.doc.length, insert: doc },
