@@ -5,12 +5,11 @@ import { realpathSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { activePath, tabPaths } from './tabs.mjs';
 
 after(() => stopDisplay());
 
 const script = (app, body, ...args) => app.driver.executeScript(body, ...args);
-const activePath = (app) => script(app, 'return document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"]")?.getAttribute("data-tl-tab") ?? null');
-const tabPaths = (app) => script(app, 'return [...document.querySelectorAll("[data-tl-tab]")].map((el) => el.getAttribute("data-tl-tab"))');
 // The focused element, described by what the user hears: its role, name and a marker for tests.
 const focused = (app) =>
   script(app, `const el = document.activeElement;

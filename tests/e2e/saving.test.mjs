@@ -8,10 +8,9 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, runDirect, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { activePath, editorShown, layerText, pressKeys, tab, tabPaths } from './tabs.mjs';
 
 after(() => stopDisplay());
-
-const tab = (path) => By.css(`[data-tl-tab="${path}"]`);
 
 // The app is started with a marker argument of its own (arguments beginning with "-" are not paths),
 // so the test can find the process WebKitWebDriver started and kill it like a crash would.
@@ -39,37 +38,6 @@ async function start(home, { args = [], env = {} } = {}) {
   const app = await launch({ home, args: run.args, env });
   await app.waitForBridge();
   return { app, marker: run.marker };
-}
-
-async function activePath(app) {
-  return app.driver.executeScript('return document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"]")?.getAttribute("data-tl-tab") ?? null');
-}
-
-async function tabPaths(app) {
-  return app.driver.executeScript('return [...document.querySelectorAll("[data-tl-tab]")].map((el) => el.getAttribute("data-tl-tab"))');
-}
-
-async function layerText(app, path) {
-  return app.driver.executeScript(
-    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"]`); return layer ? (layer.querySelector(".cm-content")?.textContent ?? "") : null;',
-    path,
-  );
-}
-
-// The document's layer is in front and its editor has painted lines.
-async function editorShown(app, path) {
-  return waitFor(async () => app.driver.executeScript(
-    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"][data-tl-active="true"]`); return !!layer?.querySelector(".cm-line") && getComputedStyle(layer).visibility === "visible";',
-    path,
-  ), 10000);
-}
-
-async function pressKeys(app, key, { shift = false } = {}) {
-  let actions = app.driver.actions().keyDown(Key.CONTROL);
-  if (shift) actions = actions.keyDown(Key.SHIFT);
-  actions = actions.sendKeys(key);
-  if (shift) actions = actions.keyUp(Key.SHIFT);
-  await actions.keyUp(Key.CONTROL).perform();
 }
 
 // Puts the caret at the end of a shown document and types.

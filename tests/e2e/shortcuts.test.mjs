@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { ensureDisplay, launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { activePath, tabPaths } from './tabs.mjs';
 
 after(() => stopDisplay());
 
@@ -26,8 +27,6 @@ async function press(app, combination) {
 }
 
 const script = (app, body, ...args) => app.driver.executeScript(body, ...args);
-const activePath = (app) => script(app, 'return document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"]")?.getAttribute("data-tl-tab") ?? null');
-const tabPaths = (app) => script(app, 'return [...document.querySelectorAll("[data-tl-tab]")].map((el) => el.getAttribute("data-tl-tab"))');
 const sidebarState = (app) => script(app, 'return document.querySelector("[data-tl-sidebar]")?.getAttribute("data-tl-sidebar") ?? "none"');
 const present = async (app, css) => (await app.driver.findElements(By.css(css))).length > 0;
 const settings = async (app) => JSON.parse((await script(app, 'return localStorage.getItem("tl.settings.v1")')) ?? '{}');

@@ -6,44 +6,15 @@ import { readFileSync, realpathSync, writeFileSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { activePath, editorShown, layerText, pressKeys, tab } from './tabs.mjs';
 
 after(() => stopDisplay());
-
-const tab = (path) => By.css(`[data-tl-tab="${path}"]`);
-
-async function activePath(app) {
-  return app.driver.executeScript('return document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"]")?.getAttribute("data-tl-tab") ?? null');
-}
-
-async function layerText(app, path) {
-  return app.driver.executeScript(
-    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"]`); return layer ? (layer.querySelector(".cm-content")?.textContent ?? "") : null;',
-    path,
-  );
-}
-
-// The active layer has painted its editor lines.
-async function shown(app, path) {
-  return waitFor(async () => app.driver.executeScript(
-    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"][data-tl-active="true"]`); return !!layer?.querySelector(".cm-line") && getComputedStyle(layer).visibility === "visible";',
-    path,
-  ), 10000);
-}
 
 async function activate(app, path) {
   await (await app.driver.findElement(By.css(`[data-tl-tab="${path}"] button[aria-current], [data-tl-tab="${path}"] button:first-of-type`))).click();
   assert.ok(await waitFor(async () => (await activePath(app)) === path, 10000), `${path} did not become active`);
   // A tab shown for the first time mounts its editor after its first frames.
-  assert.ok(await shown(app, path), `${path} is not shown`);
-}
-
-// Ctrl (and Shift when asked) held down around one key.
-async function pressKeys(app, key, { shift = false } = {}) {
-  let actions = app.driver.actions().keyDown(Key.CONTROL);
-  if (shift) actions = actions.keyDown(Key.SHIFT);
-  actions = actions.sendKeys(key);
-  if (shift) actions = actions.keyUp(Key.SHIFT);
-  await actions.keyUp(Key.CONTROL).perform();
+  assert.ok(await editorShown(app, path), `${path} is not shown`);
 }
 
 describe('document workspace', () => {
@@ -70,7 +41,7 @@ describe('document workspace', () => {
 
       await pressKeys(app, 't', { shift: true });
       assert.ok(await waitFor(async () => (await activePath(app)) === b, 10000), 'beta was not reopened');
-      assert.ok(await shown(app, b), 'beta is not shown');
+      assert.ok(await editorShown(app, b), 'beta is not shown');
       await screenshot(app.driver, 'workspace-three-tabs');
 
       // Typing marks the document edited.
@@ -116,7 +87,7 @@ describe('document workspace', () => {
       assert.ok(await waitFor(async () => /\/\s*2$/.test((await counter.getText()).trim()), 10000), `counter: ${await counter.getText()}`);
       await (await app.driver.findElement(By.css('[data-tl-find-next]'))).click();
       assert.ok(await waitFor(async () => (await activePath(app)) === b, 10000), 'the second match did not activate beta');
-      assert.ok(await shown(app, b), 'beta is not shown');
+      assert.ok(await editorShown(app, b), 'beta is not shown');
       await new Promise((resolve) => setTimeout(resolve, 300));
       await screenshot(app.driver, 'workspace-find-all');
     } catch (error) {
@@ -140,7 +111,7 @@ describe('document workspace', () => {
     const app = await launch({ home, args: [big] });
     try {
       await app.driver.wait(until.elementLocated(tab(big)), 20000);
-      assert.ok(await shown(app, big), 'the big file is not shown');
+      assert.ok(await editorShown(app, big), 'the big file is not shown');
       assert.ok(
         await waitFor(async () => (await app.driver.findElements(By.css(`[data-tl-layer-path="${big}"] [data-tl-pane-loading]`))).length === 0, 10000),
         'the loading skeleton stays',
