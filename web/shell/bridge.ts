@@ -7,6 +7,7 @@
 // "nothing available" value and never rejects. Outside the desktop app every
 // wrapper answers that value, except saving, which throws.
 import type { ShellCallName } from './desktop';
+import { fetchText } from './textFetch';
 import type { TextFetchReply } from './textFetch.worker';
 import { baseName, BINARY_FORMATS, detectFormat, type DetectedFormat, type DocumentFormat } from './formats';
 
@@ -221,34 +222,24 @@ interface RawDocument {
   content_token?: unknown;
 }
 
-/** Reads a handed-off text on this thread, a piece at a time: the way when no worker can start. */
-async function fetchTextHere(url: string): Promise<string> {
-  const response = await fetch(url);
-  if (!response.ok || !response.body) throw new Error(TEXT_STREAM_FAILED);
-  // A byte-order mark is part of the text, exactly as an inline answer would carry it.
-  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-  const reader = response.body.getReader();
-  const parts: string[] = [];
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    parts.push(decoder.decode(value, { stream: true }));
-  }
-  parts.push(decoder.decode());
-  return parts.join('');
-}
-
 /**
  * Fetches a large text the backend handed off instead of answering it inline. A worker fetches
  * and decodes it, so the window keeps painting while megabytes come in.
  */
 async function fetchHandedOffText(token: string): Promise<string> {
   const url = streamUrl(token);
+  const text = await fetchInWorker(url);
+  if (text === null) throw new Error(TEXT_STREAM_FAILED);
+  return text;
+}
+
+/** The worker's answer; without a worker that can run, the page fetches the text itself. */
+async function fetchInWorker(url: string): Promise<string | null> {
   let worker: Worker;
   try {
     worker = new Worker(new URL('./textFetch.worker.ts', import.meta.url), { type: 'module' });
   } catch {
-    return fetchTextHere(url);
+    return fetchText(url);
   }
   try {
     // The worker only fails to run when its script cannot load, before it fetched anything.
@@ -257,9 +248,7 @@ async function fetchHandedOffText(token: string): Promise<string> {
       worker.onerror = () => resolve('unstarted');
       worker.postMessage({ url });
     });
-    if (reply === 'unstarted') return await fetchTextHere(url);
-    if (reply.text === null) throw new Error(TEXT_STREAM_FAILED);
-    return reply.text;
+    return reply === 'unstarted' ? await fetchText(url) : reply.text;
   } finally {
     worker.terminate();
   }

@@ -121,8 +121,6 @@ export type PrintFunction = () => boolean | Promise<boolean>;
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>;
 export type { WorkspaceSettings };
 
-/** The settings the workspace follows. */
-
 export function createWorkspaceController(options: ControllerOptions = {}) {
   const notify = options.notify ?? (() => {});
   const now = options.now ?? Date.now;

@@ -18,6 +18,7 @@ import type { EditStore } from './edits';
 import { bumpApply, ensureView, restoreDraft as restoreDraftIn, setFlag, setView, upsertDoc } from './state';
 import type { OpenDocument, WorkspaceState } from './types';
 
+/** The settings the workspace follows. */
 export interface WorkspaceSettings {
   autoSave: boolean;
   restoreSession: boolean;
