@@ -156,6 +156,26 @@ describe('TextEditor', () => {
     expect(view.state.doc.toString()).toBe('!new text from disk');
   });
 
+  it('takes an echo of its own edit that arrives after newer typing as no change', async () => {
+    // The owner hands the text back on a later frame; the user may have typed on meanwhile.
+    const onChange = vi.fn();
+    const m = await mount({ text: '', onChange });
+    const view = m.view();
+    const type = (text: string) => act(() => view.dispatch(view.state.replaceSelection(text), { userEvent: 'input.type' }));
+    type('fro');
+    type('m');
+    await m.update({ text: 'fro' });
+    await m.update({ text: 'from' });
+    type(' a draft');
+    expect(view.state.doc.toString()).toBe('from a draft');
+    // A text from outside after that is still taken, and an old report is no echo any more.
+    await m.update({ text: 'reloaded' });
+    expect(view.state.doc.toString()).toBe('reloaded');
+    await m.update({ text: 'fro' });
+    expect(view.state.doc.toString()).toBe('fro');
+    expect(onChange.mock.calls.map(([text]) => text)).toEqual(['fro', 'from', 'from a draft']);
+  });
+
   it('keeps the caret inside a document whose line breaks are two characters', async () => {
     // "\r\n" is one character in the editor: positions counted in the text would run past its end.
     const m = await mount({ text: 'a\r\nb\r\nc', initialViewState: { anchor: 7, head: 7, scrollTop: 0, scrollLeft: 0 } });

@@ -57,6 +57,10 @@ const fromOutside = Annotation.define<boolean>();
 /** On large documents changes reach the owner once typing pauses this long. */
 export const LARGE_CHANGE_DELAY_MS = 400;
 
+/** How many reported texts, and characters, are remembered while their echo is awaited. */
+const MAX_UNECHOED = 64;
+const MAX_UNECHOED_CHARS = 8_000_000;
+
 /** Keys that leave the Escape-then-Tab exit armed (modifiers alone are no intent). */
 const LEAVE_KEEPING_KEYS: ReadonlySet<string> = new Set(['Escape', 'Tab', 'Shift', 'Control', 'Alt', 'Meta']);
 
@@ -176,6 +180,11 @@ export function TextEditor(props: TextEditorProps) {
   const appliedOptions = useRef(options);
   /** The last text reported to the owner or received from it. */
   const currentText = useRef(props.text);
+  /**
+   * Texts reported to the owner that it has not handed back yet, oldest first. The owner's echo
+   * can arrive after newer typing; it is then no text from outside and must not replace the document.
+   */
+  const unechoed = useRef<string[]>([]);
   const pendingChange = useRef<ReturnType<typeof setTimeout> | null>(null);
   const leaveArmed = useRef(false);
 
@@ -183,10 +192,17 @@ export function TextEditor(props: TextEditorProps) {
   const provider = useMemo(() => search.provider(!readOnly), [search, readOnly]);
 
   const [actions] = useState(() => {
+    const remember = (text: string) => {
+      const list = unechoed.current;
+      list.push(text);
+      let chars = list.reduce((sum, item) => sum + item.length, 0);
+      while (list.length > 1 && (list.length > MAX_UNECHOED || chars > MAX_UNECHOED_CHARS)) chars -= list.shift()!.length;
+    };
     const report = (doc: Text) => {
       if (pendingChange.current !== null) clearTimeout(pendingChange.current);
       pendingChange.current = null;
       currentText.current = doc.toString();
+      remember(currentText.current);
       latest.current.props.onChange(currentText.current);
     };
     const flush = () => {
@@ -375,7 +391,10 @@ export function TextEditor(props: TextEditorProps) {
       rebuild.current.cancel();
       rebuild.current = null;
     }
-    if (text === currentText.current || rebuild.current) return;
+    // An echo of what was typed: the editor already holds it, or something typed after it.
+    const echoed = unechoed.current.lastIndexOf(text);
+    if (echoed >= 0) unechoed.current.splice(0, echoed + 1);
+    if (echoed >= 0 || text === currentText.current || rebuild.current) return;
     if (text.length <= SLICED_BUILD_CHARS) {
       if (view.state.doc.toString() === text) currentText.current = text;
       else replaceDocument(view, text, text);
@@ -406,6 +425,7 @@ export function TextEditor(props: TextEditorProps) {
       annotations: fromOutside.of(true),
     });
     currentText.current = text;
+    unechoed.current = [];
     search.rerun();
   }
   useEffect(() => {
