@@ -147,9 +147,6 @@ describe('keyboard shortcuts', () => {
       {
         keys: 'Ctrl Shift S',
         before: async () => {
-          // The new draft's editor can still be drawn anew during its first frames; keys typed
-          // into it then can land before the caret it comes back with.
-          await new Promise((resolve) => setTimeout(resolve, 600));
           await focusEditorEnd(app, await activePath(app));
           await app.driver.actions().sendKeys('from a draft').perform();
         },
