@@ -26,14 +26,9 @@ void prune(Store& store, Clock::time_point now)
 
 }
 
-Refusal<std::string> park(Store& store, std::string text, Clock::time_point now)
+Refusal<std::string> park(Store& store, std::string&& text, Clock::time_point now)
 {
     std::lock_guard guard(store.lock);
-    prune(store, now);
-    while (!store.entries.empty() && store.bytes + text.size() > capacity) {
-        auto const oldest = std::ranges::min_element(store.entries, {}, [](auto const& entry) { return entry.second.expires; });
-        drop(store, oldest);
-    }
     std::string token;
     do {
         auto drawn = draw_token(prefix);
@@ -41,6 +36,11 @@ Refusal<std::string> park(Store& store, std::string text, Clock::time_point now)
             return std::unexpected(drawn.error());
         token = std::move(*drawn);
     } while (store.entries.contains(token));
+    prune(store, now);
+    while (!store.entries.empty() && store.bytes + text.size() > capacity) {
+        auto const oldest = std::ranges::min_element(store.entries, {}, [](auto const& entry) { return entry.second.expires; });
+        drop(store, oldest);
+    }
     store.bytes += text.size();
     store.entries.emplace(token, Store::Entry { std::move(text), now + lifetime });
     return token;

@@ -282,11 +282,11 @@ Result<ordered_json> read_document(AppState& state, std::string const& path, boo
             return fail(ErrorKind::Other, token.error());
         document->stream_token = std::move(*token);
     } else if (stream_text && document->content.size() >= text_handoff::threshold) {
-        auto token = text_handoff::park(state.texts, std::move(document->content));
-        if (!token)
-            return fail(ErrorKind::Io, token.error());
-        document->content.clear();
-        document->content_token = std::move(*token);
+        // Should no token be drawn, the text still goes inline, only more slowly.
+        if (auto token = text_handoff::park(state.texts, std::move(document->content))) {
+            document->content.clear();
+            document->content_token = std::move(*token);
+        }
     }
 
     auto view = view_state(state.db, text);
