@@ -105,6 +105,34 @@ describe('save in place', () => {
     expect(host.isDirty(host.docs[0]!)).toBe(true);
   });
 
+  it.each([
+    ['in place', '/d/a.txt', (d: Parameters<Saver['onSave']>[0]) => saver.onSave(d)],
+    ['as another file', '/d/chosen.txt', (d: Parameters<Saver['onSave']>[0]) => saver.onSaveAs(d)],
+  ])('keys typed while the file is written %s stay an edit, with their recovery copy', async (_case, target, save) => {
+    let finishWrite: () => void = () => {};
+    shell = installFakeShell({
+      write_document: () => new Promise((resolve) => (finishWrite = () => resolve('UTF-8'))),
+      file_fingerprint: () => ({ mtime_ms: 42, size: 7 }),
+      save_file_dialog: () => chosenPath,
+      revoke_path: () => null,
+      record_recent: () => null,
+    });
+    vi.useFakeTimers();
+    saver.onTxtChange('/d/a.txt', 'old', 'saved');
+    const saving = save(host.docs[0]!);
+    await vi.waitFor(() => expect(commandArgs('write_document')).toHaveLength(1));
+    saver.onTxtChange('/d/a.txt', 'old', 'saved and more');
+    finishWrite();
+    expect(await saving).toBe(target);
+
+    expect(commandArgs('write_document')[0]!.content).toBe('saved');
+    expect(host.docs[0]).toMatchObject({ path: target, content: 'saved' });
+    expect(host.edits.get(target)).toBe('saved and more');
+    expect(host.isDirty(host.docs[0]!)).toBe(true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(JSON.parse(localStorage.getItem(`tl.filedraft.${target}`) ?? 'null')).toEqual({ base: 'saved', text: 'saved and more' });
+  });
+
   it('nothing is saved for web and PDF tabs', async () => {
     setup([doc('web:https://x.org', { format: 'web' }), doc('/d/a.pdf', { format: 'pdf' })]);
     for (const d of host.docs) expect(await saver.onSave(d)).toBeNull();

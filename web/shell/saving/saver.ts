@@ -78,6 +78,18 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
 
   const liveText = (doc: OpenDocument): string => host.getEdit(doc.path) ?? doc.content;
 
+  /**
+   * Once `written` is on disk as `to` (saved from `from`): answers the text the editor holds now,
+   * which keys typed during the write have taken past `written`. Its recovery copy stays, now
+   * against the saved text; otherwise the copy goes.
+   */
+  function keepTyping(from: string, to: string, written: string): string {
+    const typed = host.getEdit(from) ?? written;
+    drafts.forget(from);
+    if (typed !== written) drafts.record(to, written, typed);
+    return typed;
+  }
+
   // -------------------------------------------------------------------------
   // Save in place
 
@@ -119,10 +131,10 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
       const encoding = await writeDocument(path, text, doc.encoding);
       host.markSelfSaved(path);
       const fingerprint = await refreshFingerprint(path);
-      drafts.forget(path);
+      const typed = keepTyping(path, path, text);
       const current = host.getDocument(path) ?? doc;
       host.replaceDocument(path, { ...current, content: text, encoding, ...(fingerprint ? { fingerprint } : {}) });
-      host.setEdit(path, text);
+      host.setEdit(path, typed);
       logPerf('save:text', started, `${doc.format}:${doc.displayName}`);
       if (!opts.silent) host.toast(savedMessage(path), 'success');
       // Even an autosave says so: the file's bytes changed form, which other programs may notice.
@@ -199,6 +211,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
       host.markSelfSaved(chosen);
       const fingerprint = await refreshFingerprint(chosen);
       releaseReplaced(doc.path, chosen);
+      const typed = keepTyping(doc.path, chosen, text);
       host.replaceDocument(doc.path, {
         path: chosen,
         displayName: baseName(chosen),
@@ -208,8 +221,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
         ...(fingerprint ? { fingerprint } : {}),
       });
       if (chosen !== doc.path) host.setEdit(doc.path, undefined);
-      host.setEdit(chosen, text);
-      drafts.forget(doc.path);
+      host.setEdit(chosen, typed);
       host.activate(chosen);
       await addToLibrary(chosen);
       host.toast(savedMessage(chosen), 'success');
