@@ -255,6 +255,29 @@ describe('changes on disk', () => {
     expect(ws.edits.getEditSnapshot('/d/a.md')).toBeUndefined();
   });
 
+  it('asks instead of reloading silently when keys are typed while the file is read', async () => {
+    let typeDuringRead = false;
+    const backend = installFakeBackend(
+      { '/d/a.md': 'one' },
+      {
+        read_document: (args) => {
+          const { path } = args as { path: string };
+          if (typeDuringRead) ws.onTextChange(path, 'one, typed');
+          const file = backend.disk.get(path)!;
+          return { path, content: file.content, encoding: 'UTF-8', mtime_ms: file.mtime, size: file.content.length };
+        },
+      },
+    );
+    controller();
+    await ws.open('/d/a.md');
+    backend.change('/d/a.md', 'theirs');
+    typeDuringRead = true;
+    await ws.reload('/d/a.md');
+    expect(ws.getState().conflict).toEqual({ path: '/d/a.md' });
+    expect(ws.getState().openDocs[0]!.content).toBe('one');
+    expect(ws.edits.getEditSnapshot('/d/a.md')).toBe('one, typed');
+  });
+
   it('keeps the old content and says so when the reload fails', async () => {
     const backend = await openOne();
     backend.disk.delete('/d/a.md');

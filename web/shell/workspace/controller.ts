@@ -537,7 +537,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     }
     switch (step) {
       case 'apply':
-        await applyReload(path);
+        await applyReload(path, { unlessEdited: true });
         return;
       case 'conflict':
         update((s) => ({ ...s, conflict: { path } }));
@@ -570,9 +570,15 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     }
   }
 
-  async function applyReload(path: string): Promise<void> {
+  /** Reads the file again in place of the open document; `unlessEdited` makes typing during the read a conflict. */
+  async function applyReload(path: string, opts: { unlessEdited?: boolean } = {}): Promise<void> {
     try {
       const record = await readDocument(path);
+      const latest = doc(path);
+      if (opts.unlessEdited && latest && dirty(latest)) {
+        update((s) => ({ ...s, conflict: { path } }));
+        return;
+      }
       update((s) => upsertDoc(s, { ...record, path }));
       edits.setEdit(path, undefined);
       saver.drafts.forget(path);
