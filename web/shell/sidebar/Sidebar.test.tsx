@@ -126,6 +126,27 @@ describe('collapsing', () => {
     expect(localStorage.getItem('tl.sidebar.pinned')).toBe('1');
     expect(sidebar().dataset.tlSidebar).toBe('rail');
   });
+
+  it('takes a page without a width yet (the window still hidden) as wide, and follows the real width', async () => {
+    const width = window.innerWidth;
+    window.matchMedia = vi.fn((query: string) => ({
+      matches: window.innerWidth <= 640,
+      media: query,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    })) as unknown as typeof window.matchMedia;
+    try {
+      window.innerWidth = 0;
+      await show('/work/a/x.md');
+      expect(sidebar().dataset.tlSidebar).toBe('expanded');
+      window.innerWidth = 500;
+      await act(async () => window.dispatchEvent(new Event('resize')));
+      expect(sidebar().dataset.tlSidebar).toBe('rail');
+      expect(collapsedCalls()).toEqual([false, true]);
+    } finally {
+      window.innerWidth = width;
+    }
+  });
 });
 
 describe('width', () => {

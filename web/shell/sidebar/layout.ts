@@ -29,16 +29,27 @@ export function storedOpen(): boolean {
   return storageGet(STORAGE_KEYS.sidebarPinned) !== '0';
 }
 
+/**
+ * Whether only the rail fits. A page laid out before its window is shown has no width yet
+ * (the window opens hidden); that is not a narrow window, or the first frame would show the rail.
+ */
 function useCompact(): boolean {
-  const query = () => (typeof window.matchMedia === 'function' ? window.matchMedia(COMPACT_QUERY) : null);
-  const [compact, setCompact] = useState(() => query()?.matches ?? false);
+  const measure = () => {
+    const list = typeof window.matchMedia === 'function' ? window.matchMedia(COMPACT_QUERY) : null;
+    return window.innerWidth > 0 && (list?.matches ?? false);
+  };
+  const [compact, setCompact] = useState(measure);
   useEffect(() => {
-    const list = query();
-    if (!list) return undefined;
-    const onChange = () => setCompact(list.matches);
+    const onChange = () => setCompact(measure());
     onChange();
-    list.addEventListener('change', onChange);
-    return () => list.removeEventListener('change', onChange);
+    // The media query does not change between no width and a narrow one: the resize tells.
+    const list = typeof window.matchMedia === 'function' ? window.matchMedia(COMPACT_QUERY) : null;
+    list?.addEventListener('change', onChange);
+    window.addEventListener('resize', onChange);
+    return () => {
+      list?.removeEventListener('change', onChange);
+      window.removeEventListener('resize', onChange);
+    };
   }, []);
   return compact;
 }
