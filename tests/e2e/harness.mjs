@@ -113,7 +113,10 @@ export function removeHome(home) {
 
 // Starts Tessel under WebDriver. `bare` loads the start page without booting the front end, for
 // backend contract tests; `program` runs another copy of the binary. Answers { driver, stderr(), invoke(), call(), quit() }.
-export async function launch({ args = [], home, bare = false, env = {}, program = binary } = {}) {
+// The session answers as soon as the page is loaded, while the window may still be hidden (it opens
+// hidden and shows with the first frame): a page without a size yet. Unless `shown` is false, this
+// waits for the window to show before handing the session over.
+export async function launch({ args = [], home, bare = false, env = {}, program = binary, shown = true } = {}) {
   const screen = await ensureDisplay();
   const port = await freePort();
   const childEnv = {
@@ -157,6 +160,14 @@ export async function launch({ args = [], home, bare = false, env = {}, program 
     throw new Error(`could not start a session: ${error.message}\n${output}`);
   }
   await driver.manage().setTimeouts({ script: 30000 });
+  if (shown) {
+    const visible = () => driver.executeScript('return document.visibilityState === "visible" && innerWidth > 0').catch(() => false);
+    if (!(await waitFor(visible, 20000))) {
+      await driver.quit().catch(() => {});
+      driverProcess.kill();
+      throw new Error(`the window never showed:\n${output}`);
+    }
+  }
 
   const session = {
     driver,

@@ -33,9 +33,9 @@ function appPids(marker) {
   return pids;
 }
 
-async function start(home, { args = [], env = {} } = {}) {
+async function start(home, { args = [], env = {}, shown = true } = {}) {
   const run = marked(args);
-  const app = await launch({ home, args: run.args, env });
+  const app = await launch({ home, args: run.args, env, shown });
   await app.waitForBridge();
   return { app, marker: run.marker };
 }
@@ -302,7 +302,7 @@ describe('coming back', () => {
     ]);
     assert.equal(readFileSync(report, 'utf8'), '# Report\n');
 
-    const second = await start(home, { args: ['--restore-setup'], env });
+    const second = await start(home, { args: ['--restore-setup'], env, shown: false });
     try {
       assert.ok(await waitFor(async () => {
         const open = await tabPaths(second.app);
