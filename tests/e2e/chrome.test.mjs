@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { realpathSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { launch, makeHome, removeHome, screenshot, startWindowManager, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { launch, makeHome, onFresh, removeHome, screenshot, startWindowManager, stopDisplay, waitFor, writeFixture } from './harness.mjs';
 
 after(() => stopDisplay());
 
@@ -64,11 +64,10 @@ describe('window chrome', () => {
     const app = await launch({ home });
     const palette = async (query) => {
       await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('p').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
-      const input = await app.driver.wait(until.elementLocated(By.css('[data-tl-palette-input]')), 5000);
-      await input.sendKeys(query);
+      await onFresh(app.driver, By.css('[data-tl-palette-input]'), (input) => input.sendKeys(query));
       await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-tl-palette-item]'))).length > 0, 5000);
       await app.driver.actions().sendKeys(Key.ENTER).perform();
-      await waitFor(async () => (await app.driver.findElements(By.css('[data-tl-palette]'))).length === 0, 5000);
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[data-tl-palette]'))).length === 0, 5000), `the palette stayed open after "${query}"`);
     };
     try {
       await app.driver.wait(until.elementLocated(By.css('[data-tl-workspace]')), 20000);
@@ -83,7 +82,7 @@ describe('window chrome', () => {
       assert.ok(await waitFor(async () => /Command palette\s*Ctrl\s*Shift\s*P/.test(await helpText()), 5000), `help: ${await helpText()}`);
       await screenshot(app.driver, 'chrome-shortcuts-help');
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-      await waitFor(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 5000);
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 5000), 'the help stayed open');
 
       await palette('Settings');
       await app.driver.wait(until.elementLocated(By.css('[data-tl-settings]')), 5000);

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
-import { Builder } from 'selenium-webdriver';
+import { Builder, until } from 'selenium-webdriver';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '..', '..');
@@ -71,10 +71,14 @@ export async function startWindowManager() {
   throw new Error('the window manager did not take over the display');
 }
 
+// A check that met an element as it left the page (WebDriver's stale element) counts as not yet.
 export async function waitFor(check, timeoutMs, intervalMs = 50) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    if (await check()) return true;
+    const met = await Promise.resolve()
+      .then(check)
+      .catch((error) => (error?.name === 'StaleElementReferenceError' ? false : Promise.reject(error)));
+    if (met) return true;
     if (Date.now() > deadline) return false;
     await new Promise((done) => setTimeout(done, intervalMs));
   }
@@ -90,6 +94,18 @@ function freePort() {
       server.close(() => done(port));
     });
   });
+}
+
+// Finds what `locator` names and acts on it. React may draw an element anew between the finding and
+// the acting (a dialog settling, a pane's first frames); it is then found again.
+export async function onFresh(driver, locator, act, timeoutMs = 5000) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await act(await driver.wait(until.elementLocated(locator), timeoutMs));
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError' || attempt === 5) throw error;
+    }
+  }
 }
 
 // A fresh, empty home for one app start: XDG_DATA_HOME points inside it, so nothing touches the

@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, readFileSync, realpathSync, statSync } from 'nod
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { ensureDisplay, launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { ensureDisplay, launch, makeHome, onFresh, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
 import { activePath, tabPaths } from './tabs.mjs';
 
 after(() => stopDisplay());
@@ -28,7 +28,8 @@ async function press(app, combination) {
 
 const script = (app, body, ...args) => app.driver.executeScript(body, ...args);
 const sidebarState = (app) => script(app, 'return document.querySelector("[data-tl-sidebar]")?.getAttribute("data-tl-sidebar") ?? "none"');
-const present = async (app, css) => (await app.driver.findElements(By.css(css))).length > 0;
+// Asked in the page: an element leaving (a dialog fading out) can't go stale between finding and answering.
+const present = (app, css) => script(app, 'return document.querySelector(arguments[0]) !== null', css);
 const settings = async (app) => JSON.parse((await script(app, 'return localStorage.getItem("tl.settings.v1")')) ?? '{}');
 const docSize = (app) => script(app, 'return getComputedStyle(document.documentElement).getPropertyValue("--doc-size").trim()');
 const findCounter = (app) => script(app, 'return document.querySelector("[data-tl-find-counter]")?.textContent?.trim() ?? ""');
@@ -36,23 +37,11 @@ const findCounter = (app) => script(app, 'return document.querySelector("[data-t
 // Keys that only count outside a text field are pressed with focus on the active tab's button.
 const focusTab = (app) => script(app, 'document.querySelector("[data-tl-tab][data-tl-active=\\"true\\"] button")?.focus()');
 
-// Clicks what the selector finds; an editor may be drawn again between finding and clicking.
-async function clickFresh(app, selector) {
-  for (let attempt = 0; ; attempt += 1) {
-    try {
-      await (await app.driver.findElement(By.css(selector))).click();
-      return;
-    } catch (error) {
-      if (error.name !== 'StaleElementReferenceError' || attempt === 4) throw error;
-    }
-  }
-}
-
 // The active document's editor is painted and has the caret at its end.
 async function focusEditorEnd(app, path) {
   const selector = `[data-tl-layer-path="${path}"][data-tl-active="true"] .cm-content`;
   assert.ok(await waitFor(async () => present(app, selector), 10000), `${path} has no editor`);
-  await clickFresh(app, selector);
+  await onFresh(app.driver, By.css(selector), (element) => element.click());
   await press(app, `Ctrl ${Key.END}`);
 }
 
