@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { ensureDisplay, launch, makeHome, onFresh, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
-import { activePath, tabPaths } from './tabs.mjs';
+import { activePath, editorShown, tabPaths } from './tabs.mjs';
 
 after(() => stopDisplay());
 
@@ -79,7 +79,15 @@ describe('keyboard shortcuts', () => {
       // From the last tab, the next one is the first: tab order, wrapping.
       { keys: 'Ctrl Tab', check: async () => (await activePath(app)) === alpha },
       { keys: 'Ctrl Shift Tab', check: async () => (await activePath(app)) === page },
-      { keys: 'Ctrl E', before: () => press(app, 'Ctrl 1'), check: async () => (await sidebarState(app)) === 'rail' },
+      {
+        keys: 'Ctrl E',
+        // Find opens once the document's pane is up and searchable, as a user would see it.
+        before: async () => {
+          await press(app, 'Ctrl 1');
+          assert.ok(await editorShown(app, alpha), 'alpha is not shown');
+        },
+        check: async () => (await sidebarState(app)) === 'rail',
+      },
       { keys: 'Ctrl E', check: async () => (await sidebarState(app)) === 'expanded' },
       { keys: 'Ctrl F', check: () => present(app, '[data-tl-find-bar]') },
       {

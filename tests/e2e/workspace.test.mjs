@@ -98,6 +98,25 @@ describe('document workspace', () => {
     }
   });
 
+  test('find asked for the moment a tab is first switched to opens once its editor is up', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const a = realpathSync(writeFixture(home.root, 'docs/alpha.txt', 'alpha needle\n'));
+    const c = realpathSync(writeFixture(home.root, 'docs/gamma.txt', 'gamma\n'));
+    const app = await launch({ home, args: [a, c] });
+    try {
+      assert.ok(await waitFor(async () => (await layerText(app, c))?.includes('gamma'), 20000), 'gamma is not shown');
+      // Alpha has never been shown: its editor comes up a few frames after the switch.
+      await pressKeys(app, '1');
+      await pressKeys(app, 'f');
+      const bar = `[data-tl-layer-path="${a}"] [data-tl-find-bar]`;
+      assert.ok(await waitFor(async () => app.driver.executeScript('return document.querySelector(arguments[0]) !== null', bar), 5000), 'find did not open');
+      assert.ok(await waitFor(async () => app.driver.executeScript('return document.activeElement?.matches("[data-tl-find-query]") ?? false'), 5000), 'the query field has no focus');
+    } finally {
+      await app.quit();
+    }
+  });
+
   test('a file of megabytes opens intact, takes typing at its end and saves back byte for byte', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { act, createElement, useEffect, useState } from 'react';
-import { findBarPlacement, findKeyAction, useFindController, type FindController } from './controller';
+import { findBarPlacement, findKeyAction, PENDING_FIND_MS, useFindController, type FindController } from './controller';
 import type { FindDocument } from './crossDoc';
 import { byLabel, click, counter, elapse, findTestHooks, mount, press, settle, textProvider, typeInto } from './testing';
 import type { SearchProvider } from './types';
@@ -66,10 +66,35 @@ describe('useFindController', () => {
     expect(root.querySelector('[data-tl-find-bar]')).toBeNull();
     await hooks.mounted!.unmount();
 
-    // A plain text document whose pane never registered has nothing to search.
-    await host(docs('/b'), {}, '/b');
+    // An image has nothing to search.
+    await host([{ path: '/c.png', displayName: 'c', format: 'image' }], {}, '/c.png');
     const refused = await press(window, 'f', { ctrlKey: true });
     expect(refused.defaultPrevented).toBe(false);
+    expect(controller.isOpen).toBe(false);
+  });
+
+  it.each([
+    ['arrives within two seconds: find opens', PENDING_FIND_MS - 100, true],
+    ['comes later: the request has lapsed', PENDING_FIND_MS + 100, false],
+  ])('Ctrl+F before the pane of a new tab is up, whose provider %s', async (_case, wait, opens) => {
+    await host(docs('/b'), {}, '/b');
+    const early = await press(window, 'f', { ctrlKey: true });
+    expect(early.defaultPrevented).toBe(true);
+    expect(controller.isOpen).toBe(false);
+    await elapse(wait);
+    await hooks.mounted!.rerender(createElement(Host, { documents: docs('/b'), providers: { '/b': textProvider('b') }, initialActive: '/b' }));
+    await settle();
+    expect(controller.isOpen).toBe(opens);
+    expect(hooks.mounted!.container.querySelector('[data-tl-find-bar]') !== null).toBe(opens);
+  });
+
+  it('a find request waiting for a pane is dropped when another tab becomes active', async () => {
+    await host(docs('/a', '/b'), { '/a': textProvider('a') }, '/b');
+    await press(window, 'f', { ctrlKey: true });
+    await act(async () => switchTo('/a'));
+    await hooks.mounted!.rerender(createElement(Host, { documents: docs('/a', '/b'), providers: { '/a': textProvider('a'), '/b': textProvider('b') }, initialActive: '/b' }));
+    await act(async () => switchTo('/b'));
+    await settle();
     expect(controller.isOpen).toBe(false);
   });
 
@@ -165,7 +190,9 @@ describe('useFindController with the workspace registry', () => {
       return createElement('div', null, find.findBar);
     }
     hooks.mounted = await mount(createElement(Workspace));
-    expect(find.canOpen).toBe(false);
+    // The pane is still to come: find may be asked for, but there is no bar yet.
+    expect(find.canOpen).toBe(true);
+    expect(find.findBar).toBeNull();
 
     await act(async () => find.searchProviderFor('/a')(textProvider('r r')));
     expect(providers.has('/a')).toBe(true);

@@ -36,6 +36,14 @@ export function findBarPlacement(doc: FindDocument | null | undefined, provider:
  * Whether find can open: a provider exists, or the document's pane registers one
  * once it has loaded (HTML previews, Word documents).
  */
+/** How long find asked for before the active document's pane is up waits for its provider. */
+export const PENDING_FIND_MS = 2000;
+
+/** Whether the pane of a format registers a search provider once it is up. */
+function paneSearches(format: FindDocument['format']): boolean {
+  return format !== 'image' && format !== 'web';
+}
+
 export function canOpenFind(doc: FindDocument | null | undefined, provider: SearchProvider | null): boolean {
   if (!doc) return false;
   if (provider) return true;
@@ -164,20 +172,50 @@ export function useFindController(options: FindControllerOptions): FindControlle
   );
   const activeProvider = activePath ? getProvider(activePath) : null;
   const provider = session.currentProvider({ activeProvider, documents, getProvider, activate });
-  const canOpen = canOpenFind(activeDoc, provider);
+  const ready = canOpenFind(activeDoc, provider);
+  // A document shown for the first time puts its pane up a few frames after it becomes active.
+  const awaitingPane = !ready && activeDoc !== null && activeProvider === null && paneSearches(activeDoc.format);
+  const canOpen = ready || awaitingPane;
   const placement = findBarPlacement(activeDoc, activeProvider);
   const visible = snapshot.open && activeDoc !== null && provider !== null;
 
-  const latest = useRef({ canOpen, provider, open: snapshot.open });
-  latest.current = { canOpen, provider, open: snapshot.open };
+  const latest = useRef({ ready, awaitingPane, activePath, provider, open: snapshot.open });
+  latest.current = { ready, awaitingPane, activePath, provider, open: snapshot.open };
 
-  const openFind = useCallback(
-    (replaceMode = false) => {
-      if (!latest.current.canOpen) return;
-      session.open({ replace: replaceMode });
+  // Find asked for while the pane is still coming opens once its provider arrives, if it does soon.
+  const pending = useRef<{ path: string; replace: boolean; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const dropPending = useCallback(() => {
+    if (pending.current) clearTimeout(pending.current.timer);
+    pending.current = null;
+  }, []);
+  /** Opens find, or has it open once the pane is up; `needsReplace` asks only of a provider that can replace. */
+  const request = useCallback(
+    (replace: boolean, needsReplace = false): boolean => {
+      const now = latest.current;
+      if (now.ready) {
+        if (needsReplace && !now.provider?.canReplace) return false;
+        session.open({ replace });
+        return true;
+      }
+      if (!now.awaitingPane || now.activePath === null) return false;
+      dropPending();
+      pending.current = { path: now.activePath, replace, timer: setTimeout(dropPending, PENDING_FIND_MS) };
+      return true;
     },
-    [session],
+    [session, dropPending],
   );
+  useEffect(() => {
+    const waiting = pending.current;
+    if (!waiting) return;
+    if (waiting.path !== activePath) dropPending();
+    else if (activeProvider) {
+      dropPending();
+      session.open({ replace: waiting.replace && activeProvider.canReplace });
+    }
+  }, [activePath, activeProvider, session, dropPending]);
+  useEffect(() => dropPending, [dropPending]);
+
+  const openFind = useCallback((replaceMode = false) => void request(replaceMode), [request]);
   const openFindAll = useCallback(() => session.open({ scope: 'all', replace: false }), [session]);
   const closeFind = useCallback(() => session.close(), [session]);
 
@@ -186,25 +224,15 @@ export function useFindController(options: FindControllerOptions): FindControlle
       const action = findKeyAction(event);
       if (!action) return false;
       const now = latest.current;
-      if (action === 'step-next' || action === 'step-prev') {
-        if (now.open) {
-          window.dispatchEvent(new CustomEvent(FIND_STEP_EVENT, { detail: { dir: action === 'step-next' ? 1 : -1 } }));
-        } else if (now.canOpen) {
-          session.open({ replace: false });
-        } else {
-          return false;
-        }
-      } else if (action === 'find') {
-        if (!now.canOpen) return false;
-        session.open({ replace: false });
-      } else {
-        if (!now.canOpen || !now.provider?.canReplace) return false;
-        session.open({ replace: true });
+      if ((action === 'step-next' || action === 'step-prev') && now.open) {
+        window.dispatchEvent(new CustomEvent(FIND_STEP_EVENT, { detail: { dir: action === 'step-next' ? 1 : -1 } }));
+      } else if (!request(action === 'replace', action === 'replace')) {
+        return false;
       }
       event.preventDefault();
       return true;
     },
-    [session],
+    [request],
   );
 
   useEffect(() => {
