@@ -32,10 +32,6 @@ export function findBarPlacement(doc: FindDocument | null | undefined, provider:
   return 'float';
 }
 
-/**
- * Whether find can open: a provider exists, or the document's pane registers one
- * once it has loaded (HTML previews, Word documents).
- */
 /** How long find asked for before the active document's pane is up waits for its provider. */
 export const PENDING_FIND_MS = 2000;
 
@@ -44,6 +40,10 @@ function paneSearches(format: FindDocument['format']): boolean {
   return format !== 'image' && format !== 'web';
 }
 
+/**
+ * Whether find can open: a provider exists, or the document's pane registers one
+ * once it has loaded (HTML previews, Word documents).
+ */
 export function canOpenFind(doc: FindDocument | null | undefined, provider: SearchProvider | null): boolean {
   if (!doc) return false;
   if (provider) return true;
@@ -92,7 +92,7 @@ export interface SearchRegistry {
 export interface FindController {
   session: FindSession;
   isOpen: boolean;
-  /** Find can be opened for the active document. */
+  /** Find can be opened for the active document, or asked for while its pane is still coming up. */
   canOpen: boolean;
   /** The provider the bar drives: the active document's, or the one over all documents. */
   provider: SearchProvider | null;
