@@ -205,8 +205,13 @@ export async function launch({ args = [], home, bare = false, env = {}, program 
       if (!ok) throw new Error('the bridge never appeared');
     },
     async quit() {
-      try { await driver.quit(); } catch { /* the app may already be gone */ }
-      driverProcess.kill();
+      // The app may already be gone (an error is fine); a session that never ends is said, then killed.
+      const ended = await Promise.race([
+        driver.quit().then(() => true, () => true),
+        new Promise((done) => setTimeout(() => done(false), 20000)),
+      ]);
+      if (!ended) console.error('the WebDriver session did not end within 20 s; its driver is killed');
+      driverProcess.kill(ended ? 'SIGTERM' : 'SIGKILL');
       await waitFor(() => driverProcess.exitCode !== null || driverProcess.signalCode !== null, 5000);
     },
   };
