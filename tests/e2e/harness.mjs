@@ -206,10 +206,12 @@ export async function launch({ args = [], home, bare = false, env = {}, program 
     },
     async quit() {
       // The app may already be gone (an error is fine); a session that never ends is said, then killed.
+      let timer;
       const ended = await Promise.race([
         driver.quit().then(() => true, () => true),
-        new Promise((done) => setTimeout(() => done(false), 20000)),
+        new Promise((done) => (timer = setTimeout(() => done(false), 20000))),
       ]);
+      clearTimeout(timer);
       if (!ended) console.error('the WebDriver session did not end within 20 s; its driver is killed');
       driverProcess.kill(ended ? 'SIGTERM' : 'SIGKILL');
       await waitFor(() => driverProcess.exitCode !== null || driverProcess.signalCode !== null, 5000);
