@@ -29,27 +29,21 @@ export function storedOpen(): boolean {
   return storageGet(STORAGE_KEYS.sidebarPinned) !== '0';
 }
 
+const compactQuery = () => (typeof window.matchMedia === 'function' ? window.matchMedia(COMPACT_QUERY) : null);
+
 /**
  * Whether only the rail fits. A page laid out before its window is shown has no width yet
  * (the window opens hidden); that is not a narrow window, or the first frame would show the rail.
  */
 function useCompact(): boolean {
-  const measure = () => {
-    const list = typeof window.matchMedia === 'function' ? window.matchMedia(COMPACT_QUERY) : null;
-    return window.innerWidth > 0 && (list?.matches ?? false);
-  };
+  const measure = () => window.innerWidth > 0 && (compactQuery()?.matches ?? false);
   const [compact, setCompact] = useState(measure);
   useEffect(() => {
-    const onChange = () => setCompact(measure());
-    onChange();
-    // The media query does not change between no width and a narrow one: the resize tells.
-    const list = typeof window.matchMedia === 'function' ? window.matchMedia(COMPACT_QUERY) : null;
-    list?.addEventListener('change', onChange);
-    window.addEventListener('resize', onChange);
-    return () => {
-      list?.removeEventListener('change', onChange);
-      window.removeEventListener('resize', onChange);
-    };
+    // Every change of width is a resize, also from none to a narrow one, where the query stays the same.
+    const onResize = () => setCompact(measure());
+    onResize();
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
   }, []);
   return compact;
 }
