@@ -1,11 +1,10 @@
 // The app driven by the keyboard alone: no clicks from the first key to the last. Focus moves with
 // Tab, menus open from their keys, dialogs close with Escape and give focus back.
 import assert from 'node:assert/strict';
-import { realpathSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
-import { activePath, tabPaths } from './tabs.mjs';
+import { activePath, editorShown, tabPaths } from './tabs.mjs';
 
 after(() => stopDisplay());
 
@@ -46,8 +45,8 @@ describe('keyboard only', () => {
   test('open a recent file, switch tabs from the sidebar, run a menu item and a palette command, close dialogs with Escape', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const alpha = realpathSync(writeFixture(home.root, 'docs/alpha.md', '# Alpha\n\nFirst document.\n'));
-    const beta = realpathSync(writeFixture(home.root, 'docs/beta.txt', 'Second document.\n'));
+    const alpha = writeFixture(home.root, 'docs/alpha.md', '# Alpha\n\nFirst document.\n');
+    const beta = writeFixture(home.root, 'docs/beta.txt', 'Second document.\n');
 
     const app = await launch({ home, args: [alpha, beta] });
     try {
@@ -66,7 +65,12 @@ describe('keyboard only', () => {
       assert.ok(await waitFor(async () => (await activePath(app)) === alpha, 10000), 'alpha did not open from the start screen');
 
       // A recent file from the sidebar's recent menu: the menu takes focus; arrows and Enter run an entry.
-      await tabTo(app, (now) => now.name === 'Recent documents', 'the recent menu button');
+      // Tab goes on from where the start screen's entry was, in the content: onward it would enter
+      // alpha's editor and indent there. Backwards it reaches the sidebar (after Escape, from the
+      // editor too).
+      assert.ok(await editorShown(app, alpha), 'alpha is not shown');
+      await keys(app, Key.ESCAPE);
+      await tabTo(app, (now) => now.name === 'Recent documents', 'the recent menu button', { back: true });
       await keys(app, Key.ENTER);
       await app.driver.wait(until.elementLocated(By.css('[data-tl-popup="recent"]')), 5000);
       assert.ok(await waitFor(async () => (await focused(app)).role === 'menuitem', 5000), 'the recent menu did not take focus');
