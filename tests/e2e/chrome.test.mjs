@@ -1,6 +1,5 @@
 // The window chrome in the real app: the page-drawn window buttons and the sidebar's rail.
 import assert from 'node:assert/strict';
-import { realpathSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, onFresh, removeHome, screenshot, startWindowManager, stopDisplay, waitFor, writeFixture } from './harness.mjs';
@@ -18,7 +17,7 @@ describe('window chrome', () => {
   test('the sidebar collapses to the rail and back, remembered across a restart; the window buttons are drawn by the page', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const notes = realpathSync(writeFixture(home.root, 'notes.md', '# Notes\n'));
+    const notes = writeFixture(home.root, 'notes.md', '# Notes\n');
 
     const app = await launch({ home, args: [notes] });
     try {
@@ -94,7 +93,7 @@ describe('window chrome', () => {
   test('a pinned file stays pinned after a restart', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const plan = realpathSync(writeFixture(home.root, 'plan.md', '# Plan\n'));
+    const plan = writeFixture(home.root, 'plan.md', '# Plan\n');
     const first = await launch({ home, args: [plan] });
     try {
       const row = await first.driver.wait(until.elementLocated(By.css(`[data-tl-tab="${plan}"]`)), 20000);

@@ -1,7 +1,7 @@
 // The end-to-end harness: starts the real Tessel binary under WebKitWebDriver (and Xvfb when no
 // display is set), hands the test a selenium driver plus helpers to call the bridge, and cleans up.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -109,9 +109,10 @@ export async function onFresh(driver, locator, act, timeoutMs = 5000) {
 }
 
 // A fresh, empty home for one app start: XDG_DATA_HOME points inside it, so nothing touches the
-// real data directory.
+// real data directory. Its path is canonical, as the app answers paths, even where the temporary
+// directory is reached through a link.
 export function makeHome(prefix = 'tessel-e2e-') {
-  const home = mkdtempSync(join(tmpdir(), prefix));
+  const home = realpathSync(mkdtempSync(join(tmpdir(), prefix)));
   mkdirSync(join(home, 'data'), { recursive: true });
   return { root: home, dataHome: join(home, 'data'), dataDir: join(home, 'data', 'Tessel') };
 }

@@ -3,7 +3,7 @@
 // is carried across an installer restart (--prepare-setup, then --restore-setup).
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
-import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
@@ -66,9 +66,9 @@ describe('saving', () => {
     const home = makeHome();
     t.after(() => removeHome(home));
     const folder = join(home.root, 'docs');
-    const plain = realpathSync(writeFixture(home.root, 'docs/plain.txt', 'plain first line\n'));
+    const plain = writeFixture(home.root, 'docs/plain.txt', 'plain first line\n');
     const latinBytes = Buffer.from('caf\u00e9 cr\u00e8me br\u00fbl\u00e9e\n', 'latin1');
-    const latin = realpathSync(writeFixture(home.root, 'docs/latin.txt', latinBytes));
+    const latin = writeFixture(home.root, 'docs/latin.txt', latinBytes);
 
     const { app } = await start(home, { args: [plain, latin] });
     try {
@@ -108,7 +108,7 @@ describe('saving', () => {
     t.after(() => removeHome(home));
     const folder = join(home.root, 'out');
     mkdirSync(folder, { recursive: true });
-    const target = join(realpathSync(folder), 'from-draft.txt');
+    const target = join(folder, 'from-draft.txt');
 
     const { app } = await start(home, { env: { TESSEL_E2E_SAVE_PATH: target } });
     try {
@@ -145,8 +145,8 @@ describe('quitting', () => {
   test('edited text alone never holds the window; an edited Markdown file asks first', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const text = realpathSync(writeFixture(home.root, 'docs/plain.txt', 'plain\n'));
-    const markdown = realpathSync(writeFixture(home.root, 'docs/page.md', '# Page\n'));
+    const text = writeFixture(home.root, 'docs/plain.txt', 'plain\n');
+    const markdown = writeFixture(home.root, 'docs/page.md', '# Page\n');
 
     const first = await start(home, { args: [text] });
     try {
@@ -202,7 +202,7 @@ describe('coming back', () => {
   test('unsaved text survives a crash: the draft and the edited file come back', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const notes = realpathSync(writeFixture(home.root, 'docs/notes.txt', 'notes on disk\n'));
+    const notes = writeFixture(home.root, 'docs/notes.txt', 'notes on disk\n');
 
     const first = await start(home, { args: [notes] });
     let draft;
@@ -242,7 +242,7 @@ describe('coming back', () => {
   test('the tabs of the last run come back with the same active tab', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const paths = ['one.md', 'two.txt', 'three.md'].map((name) => realpathSync(writeFixture(home.root, `docs/${name}`, `# ${name}\n`)));
+    const paths = ['one.md', 'two.txt', 'three.md'].map((name) => writeFixture(home.root, `docs/${name}`, `# ${name}\n`));
 
     const first = await start(home, { args: paths });
     try {
@@ -273,7 +273,7 @@ describe('coming back', () => {
     const tmp = join(home.root, 'tmp');
     mkdirSync(tmp, { recursive: true });
     const env = { TMPDIR: tmp };
-    const report = realpathSync(writeFixture(home.root, 'docs/report.md', '# Report\n'));
+    const report = writeFixture(home.root, 'docs/report.md', '# Report\n');
     const snapshot = join(tmp, 'Tessel', 'setup-recovery-v1.json');
 
     const first = await start(home, { args: [report], env });

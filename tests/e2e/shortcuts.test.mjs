@@ -3,7 +3,7 @@
 // checks what the user would see.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, realpathSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
@@ -54,12 +54,12 @@ describe('keyboard shortcuts', () => {
   test('each key of the shortcuts help runs its command', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const alpha = realpathSync(writeFixture(home.root, 'docs/alpha.txt', 'one needle, two needle, three needle\n'));
-    const beta = realpathSync(writeFixture(home.root, 'docs/beta.md', '# Beta\n'));
-    const page = realpathSync(writeFixture(home.root, 'docs/page.html', '<!doctype html><title>Page</title><p>Page</p>\n'));
-    const chosen = realpathSync(writeFixture(home.root, 'docs/chosen.txt', 'picked in the open dialog\n'));
+    const alpha = writeFixture(home.root, 'docs/alpha.txt', 'one needle, two needle, three needle\n');
+    const beta = writeFixture(home.root, 'docs/beta.md', '# Beta\n');
+    const page = writeFixture(home.root, 'docs/page.html', '<!doctype html><title>Page</title><p>Page</p>\n');
+    const chosen = writeFixture(home.root, 'docs/chosen.txt', 'picked in the open dialog\n');
     mkdirSync(join(home.root, 'out'), { recursive: true });
-    const saveTarget = join(realpathSync(join(home.root, 'out')), 'saved-as.txt');
+    const saveTarget = join(home.root, 'out', 'saved-as.txt');
     const printed = join(home.root, 'out', 'printed.pdf');
     const display = await ensureDisplay();
 

@@ -2,7 +2,7 @@
 // with the most-recent rule, reopening, editing, changes made by another program (silent reload
 // when clean, the conflict dialog when edited) and find across the open tabs.
 import assert from 'node:assert/strict';
-import { readFileSync, realpathSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
@@ -21,9 +21,9 @@ describe('document workspace', () => {
   test('tabs open, switch, close to the most recent one, reopen, and follow changes on disk', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const a = realpathSync(writeFixture(home.root, 'docs/alpha.txt', 'alpha first line\nshared needle here\n'));
-    const b = realpathSync(writeFixture(home.root, 'docs/beta.md', '# Beta\n\nAnother needle.\n'));
-    const c = realpathSync(writeFixture(home.root, 'docs/gamma.txt', 'gamma text\n'));
+    const a = writeFixture(home.root, 'docs/alpha.txt', 'alpha first line\nshared needle here\n');
+    const b = writeFixture(home.root, 'docs/beta.md', '# Beta\n\nAnother needle.\n');
+    const c = writeFixture(home.root, 'docs/gamma.txt', 'gamma text\n');
 
     const app = await launch({ home, args: [a, b, c] });
     try {
@@ -101,8 +101,8 @@ describe('document workspace', () => {
   test('find asked for the moment a tab is first switched to opens once its editor is up', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const a = realpathSync(writeFixture(home.root, 'docs/alpha.txt', 'alpha needle\n'));
-    const c = realpathSync(writeFixture(home.root, 'docs/gamma.txt', 'gamma\n'));
+    const a = writeFixture(home.root, 'docs/alpha.txt', 'alpha needle\n');
+    const c = writeFixture(home.root, 'docs/gamma.txt', 'gamma\n');
     const app = await launch({ home, args: [a, c] });
     try {
       assert.ok(await waitFor(async () => (await layerText(app, c))?.includes('gamma'), 20000), 'gamma is not shown');
@@ -124,7 +124,7 @@ describe('document workspace', () => {
     // two, three and four bytes must survive the trip.
     const body = 'Ünïcödé line — café ☕ 😀 and some plain words to fill it out\n'.repeat(30000);
     const original = `\uFEFF${body}THE END ☕`;
-    const big = realpathSync(writeFixture(home.root, 'big.txt', original));
+    const big = writeFixture(home.root, 'big.txt', original);
     assert.ok(Buffer.byteLength(original) > 2 * 1024 * 1024);
 
     const app = await launch({ home, args: [big] });
