@@ -34,8 +34,14 @@ export function App() {
 
   return (
     <div className="relative h-full w-full overflow-hidden bg-ink text-paper">
-      <Workspace notify={toast} onOpenSettings={openSettings} autoSave={settings.autoSave} restoreSession={settings.restoreSession} onToggleAutoSave={() => update({ autoSave: !settings.autoSave })} />
-      {zoomOverlay}
+      <Workspace
+        notify={toast}
+        onOpenSettings={openSettings}
+        autoSave={settings.autoSave}
+        restoreSession={settings.restoreSession}
+        onToggleAutoSave={() => update({ autoSave: !settings.autoSave })}
+        contentOverlay={zoomOverlay}
+      />
       <Toasts />
       <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} />
     </div>

@@ -1,35 +1,55 @@
+// Keeps a crash from taking more of the window down than the part that
+// crashed: a pane shows its own message, the whole app one labelled "Tessel".
+// "Reload" mounts the part afresh.
 import { Component, type ErrorInfo, type ReactNode } from 'react';
-import { errorMessage } from './bridge';
-import { showWindowOnce } from './window';
 
-type Props = { label: string; children: ReactNode };
-type State = { failed: boolean; error: unknown };
+export const CRASH_TEXT =
+  'This view hit a rendering error. Reload this view, or close and reopen the document if the file is malformed.';
 
-/** Replaces a crashed subtree with a calm message instead of a blank window. */
+interface Props {
+  label: string;
+  /** A change (a pane's document `path:format`) clears a crash. */
+  resetKey?: string;
+  /** Told of each crash, after it was written to the console. */
+  onCrash?: (error: unknown) => void;
+  children: ReactNode;
+}
+
+interface State {
+  failed: boolean;
+  resetKey: string | undefined;
+  attempt: number;
+}
+
 export class ErrorBoundary extends Component<Props, State> {
-  state: State = { failed: false, error: null };
+  state: State = { failed: false, resetKey: this.props.resetKey, attempt: 0 };
 
-  static getDerivedStateFromError(error: unknown): State {
-    return { failed: true, error };
+  static getDerivedStateFromError(): Partial<State> {
+    return { failed: true };
+  }
+
+  static getDerivedStateFromProps(props: Props, state: State): Partial<State> | null {
+    return props.resetKey === state.resetKey ? null : { failed: false, resetKey: props.resetKey };
   }
 
   componentDidCatch(error: unknown, info: ErrorInfo): void {
     console.error(`[tessel] ${this.props.label} crashed`, error, info.componentStack);
-    // A crash before the first frame would otherwise leave the window hidden for good.
-    void showWindowOnce();
+    this.props.onCrash?.(error);
   }
 
+  private reload = () => this.setState((s) => ({ failed: false, attempt: s.attempt + 1 }));
+
   render(): ReactNode {
-    if (!this.state.failed) return this.props.children;
+    if (!this.state.failed) return <Remount key={this.state.attempt}>{this.props.children}</Remount>;
     return (
-      <div role="alert" className="flex min-h-full items-center justify-center bg-ink p-8 text-paper">
-        <div className="w-full max-w-md">
-          <h1 className="text-[15px] font-semibold">{this.props.label} ran into a problem</h1>
-          <p className="mt-2 text-[13px] break-words text-muted">{errorMessage(this.state.error)}</p>
+      <div role="alert" data-tl-crash={this.props.label} className="flex h-full min-h-full items-center justify-center bg-ink p-8 text-paper">
+        <div className="w-full max-w-md rounded-xl border border-line bg-panel p-6 shadow-sm">
+          <h2 className="text-[15px] font-semibold text-paper">{this.props.label} crashed</h2>
+          <p className="mt-2 text-[13px] leading-relaxed text-muted">{CRASH_TEXT}</p>
           <button
             type="button"
-            onClick={() => window.location.reload()}
-            className="mt-5 rounded-md border border-line bg-panel px-3 py-1.5 text-[13px] text-paper hover:border-copper"
+            onClick={this.reload}
+            className="tl-focus tl-press mt-5 rounded-md bg-copper px-3.5 py-1.5 text-[13px] font-medium text-ink hover:bg-copper-hi"
           >
             Reload
           </button>
@@ -37,4 +57,9 @@ export class ErrorBoundary extends Component<Props, State> {
       </div>
     );
   }
+}
+
+/** A child whose key changes with each "Reload", so the subtree is mounted afresh. */
+function Remount({ children }: { children: ReactNode }) {
+  return <>{children}</>;
 }

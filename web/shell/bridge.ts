@@ -9,7 +9,7 @@
 import type { ShellCallName } from './desktop';
 import { fetchText } from './textFetch';
 import type { TextFetchReply } from './textFetch.worker';
-import { baseName, BINARY_FORMATS, detectFormat, type DetectedFormat, type DocumentFormat } from './formats';
+import { baseName, BINARY_FORMATS, detectFormat, type DetectedFormat, type DocumentFormat, type ViewMode } from './formats';
 
 export {
   baseName,
@@ -70,7 +70,7 @@ export async function shellCall<T = unknown>(name: ShellCallName, args?: object)
 // ---------------------------------------------------------------------------
 // Pure helpers
 
-export type ViewMode = 'preview' | 'source' | 'interactive';
+export type { ViewMode } from './formats';
 
 const RESERVED_NAMES = new Set([
   'CON', 'PRN', 'AUX', 'NUL',
@@ -288,7 +288,7 @@ export async function readDocument(path: string): Promise<ReadDocument> {
   const raw = ((await invoke<RawDocument | null>('read_document', { path, streamText: true })) ?? {}) as RawDocument;
   const actual = typeof raw.path === 'string' ? raw.path : path;
   const handedOff = typeof raw.content_token === 'string' && raw.content_token !== '' ? raw.content_token : null;
-  const inline = format === 'image' || typeof raw.content !== 'string' ? '' : raw.content;
+  const inline = BINARY_FORMATS.has(format) || typeof raw.content !== 'string' ? '' : raw.content;
   const doc: ReadDocument = {
     path: actual,
     displayName: baseName(actual),

@@ -6,6 +6,7 @@ import { installWindowOpenOverride, listenDropDebug } from './bridge';
 import { installDiagnostics, markBundleStart } from './diagnostics';
 import { ErrorBoundary } from './ErrorBoundary';
 import { SettingsProvider } from './settings';
+import { showWindowOnce } from './window';
 
 markBundleStart();
 
@@ -25,7 +26,8 @@ function boot(): void {
   if (!root) throw new Error('Missing #root');
   createRoot(root).render(
     <StrictMode>
-      <ErrorBoundary label="Tessel">
+      {/* A crash before the first frame would otherwise leave the window hidden for good. */}
+      <ErrorBoundary label="Tessel" onCrash={() => void showWindowOnce()}>
         <SettingsProvider>
           <App />
         </SettingsProvider>

@@ -1,18 +1,92 @@
-// What the shell lends to the panes: one import for toasts, the diagnostic log, settings and theme,
-// dialogs, menus and toolbars, shortcut labels, the live text of a document, and small byte and
-// placement helpers. Panes import from here, not from the shell's inner modules.
+// What the shell lends to the panes: the one module a pane imports. Toasts, the
+// diagnostic log, settings and theme, dialogs, menus and toolbars, shortcut
+// labels, the live text of a document, printing, the document commands a
+// pane's saving hooks call, the pane contract and its descriptor, and small byte
+// and placement helpers.
+
+// Notices and diagnostics
 export { toast, type ToastKind } from './toasts';
 export { logError, logEvent, logPerf, markSinceStart } from './diagnostics';
-export { errorMessage } from './bridge';
+
+// Documents and the backend
+export {
+  baseName,
+  bytesToBase64,
+  detectFormat,
+  errorMessage,
+  fileFingerprint,
+  isUntitled,
+  readDocument,
+  saveFileDialog,
+  writeDocument,
+  writeDocumentBase64,
+  type DocumentFormat,
+  type Fingerprint,
+  type ViewMode,
+} from './bridge';
+export { traitsOf, type FormatTraits } from './formats';
+
+// Settings, theme and fonts
 export { useSettings } from './settings';
 export { fontStack, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
 export { ACCENT_PRESETS, FONT_CHOICES, THEME_PRESETS } from './theme/presets';
+
+// Dialogs, menus, toolbars and the shortcut labels they show
 export { buttonClass, Modal } from './workspace/Modal';
 export { ColorGrid, Dropdown, MenuItem, MenuSeparator, ToolbarButton, ToolbarGroup, ToolbarSeparator } from './commands/Dropdown';
+export { isMenuKey, menuPointFor, PopupMenu, type PopupMenuProps } from './chrome/PopupMenu';
+export { placeAtPoint, type PointPlacement } from './chrome/placement';
 export { keyCaps, shortcutLabel } from './commands/platform';
+export { isTabKey } from './workspace/dialogKeys';
+
+// The live text, frames and the workspace's window events
 export { useLiveEdit } from './workspace/edits';
-export { afterTwoFrames } from './workspace/PaneHost';
+export { afterTwoFrames } from './paint';
+export { dispatchPaneEvent, OPEN_URL_TAB_EVENT, PANE_EVENTS, type PaneEventName } from './workspace/events';
 export { isAppOrigin, normalizeLiveUrl } from './workspace/rules';
+export { PaneSkeleton } from './workspace/frames';
+
+// Printing
+export {
+  pageImagesMarkup,
+  PRINT_EVENT,
+  PRINT_FAILED,
+  printHtml,
+  printHtmlIsolated,
+  printImageUrl,
+  printInHost,
+  printPdfBytes,
+  printPdfDocument,
+  printPdfUrl,
+  renderPdfPages,
+  withTimeout,
+  type PdfDocument,
+  type PdfLoader,
+} from './saving/print';
+export { savedMessage } from './saving/messages';
+export type { SaveOptions } from './saving/saver';
+
+// Find
+export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider } from './find/types';
+
+// The pane contract and the descriptor a pane folder exports
+export type * from './workspace/paneProps';
+export type { OpenDocument, ViewMeta } from './workspace/types';
+export type {
+  DirtyProbe,
+  FindTraits,
+  PaneCallbacks,
+  PaneContext,
+  PaneDescriptor,
+  PaneEvents,
+  PaneHooksContext,
+  PaneLoader,
+  RecoveryHooks,
+  SavingHooks,
+  Unpacked,
+  ZoomRule,
+} from './workspace/descriptor';
+export { FIND_IN_PANE, floatingFind, NO_FIND } from './workspace/descriptor';
 
 /** Decodes Base64 text (no line breaks) into bytes. */
 export function base64ToBytes(text: string): Uint8Array {

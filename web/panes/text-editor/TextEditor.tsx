@@ -5,10 +5,7 @@ import { foldAll, unfoldAll } from '@codemirror/language';
 import { Annotation, EditorSelection, EditorState, type Text } from '@codemirror/state';
 import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import type { RegisterSearchProvider } from '../../shell/find/types';
-import { useSettings } from '../../shell/settings';
-import { isTabKey } from '../../shell/workspace/dialogKeys';
-import { PaneSkeleton } from '../../shell/workspace/panes';
+import { isTabKey, PaneSkeleton, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
 import { applyInlineWrap, buildImageEmbed } from './builders';
@@ -21,13 +18,7 @@ export { sourceDiagnostics, type SourceDiagnostic } from './diagnostics';
 export { applyInlineWrap, buildImageEmbed, buildMarkdownLink } from './builders';
 export type { SourceLanguage } from './language';
 
-/** Where the editor was left: the selection and the scroll offsets. */
-export interface SourceViewState {
-  anchor: number;
-  head: number;
-  scrollTop: number;
-  scrollLeft: number;
-}
+export type { SourceViewState };
 
 export interface TextEditorProps {
   text: string;
@@ -225,6 +216,7 @@ export function TextEditor(props: TextEditorProps) {
         pendingChange.current = setTimeout(flush, LARGE_CHANGE_DELAY_MS);
       },
       save(view) {
+        if (!latest.current.props.onSave) return false;
         const { options: current, formatOnSave } = latest.current;
         if (formatOnSave && current.language !== 'plain') formatEditor(view, current.language);
         flush();
@@ -275,8 +267,18 @@ export function TextEditor(props: TextEditorProps) {
   function mount(host: HTMLElement, text: string, doc: Text | string): () => void {
     const start = latest.current.props;
     const initial = start.initialViewState;
+    // Where the user is, told as they move and scroll, once a frame at most; a hidden editor does not move.
+    let reportFrame: number | null = null;
+    const reportViewState = () => {
+      if (reportFrame !== null || !latest.current.props.onViewStateChange) return;
+      reportFrame = requestAnimationFrame(() => {
+        reportFrame = null;
+        if (viewRef.current === view && isShown(view)) latest.current.props.onViewStateChange?.(viewStateOf(view));
+      });
+    };
     const extras = [
       EditorView.updateListener.of((update) => {
+        if (update.selectionSet) reportViewState();
         if (!update.docChanged) return;
         if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
         // Turning a huge document into one string on every keystroke would stall typing.
@@ -349,6 +351,7 @@ export function TextEditor(props: TextEditorProps) {
 
     let scrollFrame: number | null = null;
     const onScroll = () => {
+      reportViewState();
       if (scrollFrame !== null || !latest.current.props.onSourceScrollLine) return;
       scrollFrame = requestAnimationFrame(() => {
         scrollFrame = null;
@@ -362,6 +365,7 @@ export function TextEditor(props: TextEditorProps) {
     return () => {
       for (const id of frames) cancelAnimationFrame(id);
       if (scrollFrame !== null) cancelAnimationFrame(scrollFrame);
+      if (reportFrame !== null) cancelAnimationFrame(reportFrame);
       view.scrollDOM.removeEventListener('scroll', onScroll);
       actions.flush();
       const end = latest.current.props;

@@ -82,7 +82,8 @@ export interface EditorOptions {
 
 export function bindings(actions: EditorActions, language: SourceLanguage): Extension {
   const own: KeyBinding[] = [
-    { key: 'Mod-s', run: (view) => actions.save(view), preventDefault: true },
+    // Without a save of its own the editor leaves the key to the app.
+    { key: 'Mod-s', run: (view) => actions.save(view) },
     { key: 'Shift-Alt-f', run: (view) => actions.format(view) },
     { key: 'Mod-/', run: toggleComment },
     {

@@ -1,18 +1,19 @@
 // The status bar of the workspace's active document, wired to the controller.
-import { editImageExternal } from '../bridge';
+import { editImageExternal, errorMessage } from '../bridge';
+import { traitsOf } from '../formats';
 import { useLiveEdit } from '../workspace/edits';
 import { useWorkspaceState, type WorkspaceController } from '../workspace/controller';
 import { findDoc } from '../workspace/state';
-import { showsSave, StatusBar } from './StatusBar';
+import { StatusBar } from './StatusBar';
 
 export interface DocumentStatusBarProps {
   controller: WorkspaceController;
   /** The global `autoSave` setting and its switch. */
   autoSave: boolean;
   onToggleAutoSave(): void;
-  /** The save flow; without it DOCX saves through its pane's menu and text in place. */
+  /** The save flow; the workspace's save command without it. */
   onSave?: (path: string) => void;
-  /** Copies the whole Markdown document (shown for Markdown and MDX). */
+  /** Copies the whole document (shown for formats with Markdown output). */
   onCopy?: (path: string) => void;
 }
 
@@ -20,18 +21,22 @@ export interface DocumentStatusBarProps {
 export function DocumentStatusBar({ controller, autoSave, onToggleAutoSave, onSave, onCopy }: DocumentStatusBarProps) {
   const doc = useWorkspaceState(controller, (s) => findDoc(s, s.activePath) ?? null);
   const live = useLiveEdit(controller.edits, doc?.path ?? '');
-  // Dirtiness reads several parts of the state; re-render when any of them changes.
-  useWorkspaceState(controller, (s) => s.docxDirty);
-  useWorkspaceState(controller, (s) => s.imageDirty);
-  useWorkspaceState(controller, (s) => s.htmlPages);
+  // Dirtiness reads the panes' marks and state too; re-render when they change.
+  useWorkspaceState(controller, (s) => s.changed);
+  useWorkspaceState(controller, (s) => s.paneState);
   if (!doc) return null;
   const path = doc.path;
-  const state = controller.getState();
-  const canSave = showsSave(doc.format, { docxMenuReady: controller.docxMenuFor(path) !== null, imageDirty: state.imageDirty.has(path) });
+  const canSave = traitsOf(doc.format).editable && controller.canSaveNow(path);
   const save = () => {
     if (onSave) onSave(path);
-    else if (doc.format === 'docx') controller.docxMenuFor(path)?.save();
-    else void controller.onSave(path);
+    else void controller.saveCommand(path);
+  };
+  const paint = async () => {
+    try {
+      await editImageExternal(path);
+    } catch (err) {
+      controller.setError(errorMessage(err));
+    }
   };
   return (
     <StatusBar
@@ -45,7 +50,7 @@ export function DocumentStatusBar({ controller, autoSave, onToggleAutoSave, onSa
       onToggleAutoSave={onToggleAutoSave}
       onSave={save}
       onCopy={onCopy ? () => onCopy(path) : undefined}
-      onPaint={() => void editImageExternal(path)}
+      onPaint={() => void paint()}
       onClose={() => controller.requestClose(path)}
     />
   );

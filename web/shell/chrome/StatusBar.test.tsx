@@ -2,7 +2,7 @@ import { act, createElement } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { click, render, type Rendered } from '../testRender';
 import { SLICED_COUNT_CHARS, textStats } from './stats';
-import { showsSave, StatusBar, type StatusBarProps } from './StatusBar';
+import { StatusBar, type StatusBarProps } from './StatusBar';
 
 let view: Rendered | null = null;
 afterEach(async () => {
@@ -38,19 +38,6 @@ it('counts words exactly as splitting on white space would', () => {
     const trimmed = text.trim();
     expect(textStats(text).words, JSON.stringify(text)).toBe(trimmed === '' ? 0 : trimmed.split(/\s+/).length);
   }
-});
-
-it.each([
-  ['md', {}, true],
-  ['txt', {}, true],
-  ['pdf', {}, false],
-  ['web', {}, false],
-  ['docx', {}, false],
-  ['docx', { docxMenuReady: true }, true],
-  ['image', {}, false],
-  ['image', { imageDirty: true }, true],
-] as const)('save controls for %s %j: %s', (format, opts, expected) => {
-  expect(showsSave(format, opts)).toBe(expected);
 });
 
 describe('status bar', () => {

@@ -2,33 +2,11 @@
 // the middle, and the saving controls and close on the right.
 import type { ReactNode } from 'react';
 import type { DocumentFormat } from '../bridge';
+import { traitsOf } from '../formats';
 import { useTextStats } from './stats';
 
-const NO_COUNTS: ReadonlySet<DocumentFormat> = new Set(['pdf', 'docx', 'web', 'image']);
-
 export function showsCounts(format: DocumentFormat): boolean {
-  return !NO_COUNTS.has(format);
-}
-
-/**
- * Whether "autosave" and "save" are shown: for DOCX once its pane has
- * registered its menu, for images while the image is dirty, and for every
- * other editable format.
- */
-export function showsSave(format: DocumentFormat, opts: { docxMenuReady?: boolean; imageDirty?: boolean } = {}): boolean {
-  switch (format) {
-    case 'docx':
-      return opts.docxMenuReady === true;
-    case 'image':
-      return opts.imageDirty === true;
-    case 'txt':
-    case 'md':
-    case 'mdx':
-    case 'html':
-      return true;
-    default:
-      return false;
-  }
+  return traitsOf(format).counted;
 }
 
 export interface StatusBarProps {
@@ -36,14 +14,14 @@ export interface StatusBarProps {
   /** The live text of a text document, for the counts. */
   text?: string;
   dirty: boolean;
-  /** Show "autosave" and "save" (see `showsSave`). */
+  /** Show "autosave" and "save": the format is editable and its pane is ready to save. */
   canSave: boolean;
   autoSave: boolean;
   onToggleAutoSave(): void;
   onSave(): void;
-  /** "copy" for Markdown and MDX. */
+  /** "copy", for formats with Markdown output. */
   onCopy?: () => void;
-  /** "paint" for images. */
+  /** "paint", for formats the system's editor takes. */
   onPaint?: () => void;
   onClose(): void;
   /** Numbers are written in this locale; the user's own by default. */
@@ -62,7 +40,7 @@ export function StatusBar(props: StatusBarProps) {
   const { format, text = '', dirty, canSave, autoSave, onToggleAutoSave, onSave, onCopy, onPaint, onClose, locale } = props;
   const number = new Intl.NumberFormat(locale);
   const stats = useTextStats(showsCounts(format) ? text : null);
-  const markdown = format === 'md' || format === 'mdx';
+  const { markdown, externalEditor } = traitsOf(format);
   return (
     <footer
       data-tl-status-bar=""
@@ -119,7 +97,7 @@ export function StatusBar(props: StatusBarProps) {
             </button>
           </>
         ) : null}
-        {format === 'image' && onPaint ? (
+        {externalEditor && onPaint ? (
           <button type="button" data-tl-status="paint" onClick={onPaint} className={action}>
             paint
           </button>

@@ -1,6 +1,7 @@
 // The switch between a document's two views, on the right of the title bar:
 // preview and source for Markdown and MDX, scripts on or off for HTML.
 import type { DocumentFormat, ViewMode } from '../bridge';
+import { traitsOf } from '../formats';
 
 export const SCRIPTS_ON_TOOLTIP =
   "Scripts ON — the page runs like a browser tab (remote scripts, fonts, network), but in an origin-isolated sandbox that can't touch Tessel or your files. Click for Safe (scriptless render).";
@@ -28,7 +29,8 @@ const wordClass = (current: boolean) => `text-[11.5px] tracking-wide ${current ?
 
 /** Nothing for formats without a second view. */
 export function ViewSwitch({ format, view, onChange }: ViewSwitchProps) {
-  if (format === 'md' || format === 'mdx') {
+  const kind = traitsOf(format).viewSwitch;
+  if (kind === 'source') {
     const source = view === 'source';
     const other = source ? 'preview' : 'source';
     return (
@@ -49,10 +51,10 @@ export function ViewSwitch({ format, view, onChange }: ViewSwitchProps) {
       </div>
     );
   }
-  if (format === 'html') {
+  if (kind === 'scripts') {
     const on = view === 'interactive';
     return (
-      <div data-tl-view-switch="html" className="flex items-center gap-2 px-2 select-none">
+      <div data-tl-view-switch={format} className="flex items-center gap-2 px-2 select-none">
         <span className={wordClass(on)}>scripts</span>
         <button
           type="button"

@@ -7,7 +7,7 @@ export { EmptyState } from './EmptyState';
 export { placeAtPoint, type PointPlacement } from './placement';
 export { POPUP_EXIT_MS, PopupMenu, type PopupMenuProps } from './PopupMenu';
 export { textStats, WORDS_PER_MINUTE, type TextStats } from './stats';
-export { showsCounts, showsSave, StatusBar, type StatusBarProps } from './StatusBar';
+export { showsCounts, StatusBar, type StatusBarProps } from './StatusBar';
 export { TitleBar, titleBarHeight, type TitleBarProps } from './TitleBar';
 export { SCRIPTS_OFF_TOOLTIP, SCRIPTS_ON_TOOLTIP, ViewSwitch, type ViewSwitchProps } from './ViewSwitch';
 export { useWindowMaximized, WindowButtons } from './WindowButtons';

@@ -79,11 +79,12 @@ const DOCX_MENUS: readonly MenuShape[] = [
 /** Settings toggles of the View menu: only for documents edited as text. */
 const TEXT_ONLY: ReadonlySet<CommandId> = new Set(['view.spellCheck', 'view.wordWrap']);
 
-/** The menus for the active document, each with the items that apply to it; none for URL tabs. */
+/** The menus for the active document, each with the items that apply to it; none where its pane has none (URL tabs). */
 export function documentMenus(ctx: CommandContext, mac: boolean): MenuSpec[] {
   const active = ctx.active;
-  if (!active || active.format === 'web') return [];
-  const shapes = active.format === 'docx' && ctx.docxMenu ? DOCX_MENUS : TEXT_MENUS;
+  if (!active || !active.menus) return [];
+  // A Word document's pane lends its own operations once it has registered them.
+  const shapes = ctx.docxMenu ? DOCX_MENUS : TEXT_MENUS;
   return shapes.flatMap((shape) => {
     const items = shape.commands.flatMap((id): MenuEntry[] => {
       const command = commandById(id);

@@ -7,26 +7,35 @@ import { FIND_STEP_EVENT } from '../find/FindBar';
 import type { Settings, SettingsPatch } from '../settings/record';
 import { QUICK_PRESET_IDS, themePreset } from '../theme/presets';
 import { TOGGLE_SIDEBAR_EVENT } from '../sidebar/layout';
-import { dispatchPaneEvent, PANE_EVENTS } from '../workspace/events';
+import type { PaneEvents } from '../workspace/descriptor';
+import { dispatchPaneEvent, PANE_EVENTS, type PaneEventName } from '../workspace/events';
 import type { DocxFormatCommand, DocxMenuApi } from '../workspace/paneProps';
 import { stepTab, tabAt } from '../workspace/rules';
 
 export type { DocxFormatCommand, DocxMenuApi };
 
-/** The active document as far as commands care: its format, view and what the workspace allows on it. */
+/** The active document as far as commands care: its format, view and what the workspace allows on it now. */
 export interface ActiveDocument {
   path: string;
   format: DocumentFormat;
   /** The current view of formats that have one. */
   view: ViewMode | null;
-  /** Saving applies (editable formats). */
+  /** Saving applies now (an editable format whose pane is ready to save). */
   editable: boolean;
   /** Save As applies. */
   saveAs: boolean;
-  /** The app can print it itself. */
+  /** Printing applies now. */
   printable: boolean;
   /** Its text is edited as text (text, Markdown, MDX, HTML). */
   textReplaceable: boolean;
+  /** The two views it switches between: preview and source, or scripts on and off. */
+  viewSwitch: 'source' | 'scripts' | null;
+  /** Markdown output (export, copying it rendered) applies. */
+  markdown: boolean;
+  /** The window events its pane answers in place of a command. */
+  events: PaneEvents;
+  /** The title bar's document menus apply. */
+  menus: boolean;
 }
 
 /** An open tab, in tab order. */
@@ -70,9 +79,8 @@ export interface CommandHost {
   requestClose(path: string): void;
   /** Compares the file with the disk and reloads it when changed (not forced). */
   reload(path: string): void;
+  /** Saves the document the way its pane saves (the pages of an HTML document, a Word document's editor). */
   save(path: string): void;
-  /** The HTML pane's own save (it writes the edited pages). */
-  saveHtml(path: string): void;
   saveAs(path: string): void;
   print(path: string): void;
   copyContents(path: string): void;
@@ -160,14 +168,12 @@ export interface Command {
 
 const always = () => true;
 const hasActive = (ctx: CommandContext) => ctx.active !== null;
-const isFormat =
-  (...formats: DocumentFormat[]) =>
-  (ctx: CommandContext) =>
-    ctx.active !== null && formats.includes(ctx.active.format);
 const textReplaceable = (ctx: CommandContext) => ctx.active?.textReplaceable === true;
-const isMarkdown = isFormat('md', 'mdx');
-const isHtml = isFormat('html');
-const docxMenuOf = (ctx: CommandContext) => (ctx.active?.format === 'docx' ? ctx.docxMenu : null);
+const isMarkdown = (ctx: CommandContext) => ctx.active?.markdown === true;
+const switchesSource = (ctx: CommandContext) => ctx.active?.viewSwitch === 'source';
+const switchesScripts = (ctx: CommandContext) => ctx.active?.viewSwitch === 'scripts';
+/** The Word menu operations, which only the active Word document's pane registers. */
+const docxMenuOf = (ctx: CommandContext) => (ctx.active ? ctx.docxMenu : null);
 
 function onActive(action: (host: CommandHost, path: string, ctx: CommandContext) => void) {
   return (host: CommandHost, ctx: CommandContext) => {
@@ -280,12 +286,9 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     title: 'Save',
     group: 'file',
     shortcut: 'Ctrl+S',
-    when: (ctx) => (ctx.active?.format === 'docx' ? ctx.docxMenu !== null : ctx.active?.editable === true),
+    when: (ctx) => ctx.active?.editable === true,
     run: onActive((host, path, ctx) => {
-      const docx = docxMenuOf(ctx);
-      if (docx) docx.save();
-      else if (ctx.active?.format === 'html') host.saveHtml(path);
-      else if (ctx.active?.editable && ctx.active.format !== 'docx') host.save(path);
+      if (ctx.active?.editable) host.save(path);
     }),
   },
   {
@@ -304,11 +307,9 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     title: 'Print',
     group: 'file',
     shortcut: 'Ctrl+P',
-    when: (ctx) => docxMenuOf(ctx) !== null || (ctx.active?.printable === true && ctx.active.format !== 'docx'),
+    when: (ctx) => ctx.active?.printable === true,
     run: onActive((host, path, ctx) => {
-      const docx = docxMenuOf(ctx);
-      if (docx) docx.print();
-      else if (ctx.active?.printable && ctx.active.format !== 'docx') host.print(path);
+      if (ctx.active?.printable) host.print(path);
     }),
   },
   {
@@ -318,8 +319,9 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     shortcut: 'F5',
     when: hasActive,
     run: onActive((host, path, ctx) => {
-      if (ctx.active?.format === 'html') dispatchPaneEvent(PANE_EVENTS.htmlReload);
-      else if (ctx.active?.format === 'web') dispatchPaneEvent(PANE_EVENTS.webReload);
+      // A pane that reloads itself (a page in its frame) answers the event instead.
+      const event = ctx.active?.events.reload;
+      if (event) dispatchPaneEvent(event as PaneEventName);
       else host.reload(path);
     }),
   },
@@ -342,8 +344,9 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     shortcut: 'Ctrl+A',
     when: textReplaceable,
     run: (_host, ctx) => {
-      // An HTML pane selects inside its own frame and cancels the event.
-      if (ctx.active?.format === 'html' && !dispatchPaneEvent(PANE_EVENTS.htmlSelectAll)) return;
+      // A pane that selects inside its own frame cancels the event.
+      const event = ctx.active?.events.selectAll;
+      if (event && !dispatchPaneEvent(event as PaneEventName)) return;
       editCommand('selectAll');
     },
   },
@@ -387,10 +390,10 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     when: always,
     run: (host, ctx) => host.updateSettings({ contrast: ctx.settings.contrast === 'high' ? 'normal' : 'high' }),
   },
-  viewCommand('view.interactive', 'Interactive', 'interactive', isHtml),
-  viewCommand('view.safe', 'Safe', 'preview', isHtml),
-  viewCommand('view.preview', 'Preview', 'preview', isMarkdown),
-  viewCommand('view.source', 'Source', 'source', isMarkdown),
+  viewCommand('view.interactive', 'Interactive', 'interactive', switchesScripts),
+  viewCommand('view.safe', 'Safe', 'preview', switchesScripts),
+  viewCommand('view.preview', 'Preview', 'preview', switchesSource),
+  viewCommand('view.source', 'Source', 'source', switchesSource),
   { id: 'app.settings', title: 'Settings', group: 'app', when: always, run: (host) => host.openSettings() },
 
   // Inspecting
@@ -401,7 +404,11 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     group: 'inspect',
     shortcut: 'F12',
     when: always,
-    run: (_host, ctx) => (ctx.active?.format === 'html' ? void dispatchPaneEvent(PANE_EVENTS.htmlToggleSource) : void openDevtools()),
+    run: (_host, ctx) => {
+      const event = ctx.active?.events.toggleSource;
+      if (event) dispatchPaneEvent(event as PaneEventName);
+      else void openDevtools();
+    },
   },
 
   // Word documents

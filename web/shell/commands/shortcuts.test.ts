@@ -4,7 +4,7 @@ import { press, render } from '../testRender';
 import type { CommandContext, CommandHost } from './commands';
 import { keyCaps, shortcutLabel } from './platform';
 import { handleShortcut, resolveShortcut, SHORTCUT_HELP, useGlobalShortcuts, type KeyPress } from './shortcuts';
-import { activeDoc, context, fakeDocxMenu, fakeHost } from './testHost';
+import { activeDoc, context, fakeHost } from './testHost';
 
 /** The key press a help-table row describes, as the platform's keyboard sends it. */
 function pressFor(keys: string, mac: boolean): KeyPress {
@@ -121,24 +121,19 @@ describe('handleShortcut', () => {
     else expect(host.activate).not.toHaveBeenCalled();
   });
 
-  it('saves each format its own way, and claims Ctrl+S even when nothing can be saved', () => {
+  it('saves through the workspace, and claims Ctrl+S even when nothing can be saved', () => {
     const host = fakeHost();
-    const docx = fakeDocxMenu();
-    const cases: [CommandContext, () => void][] = [
-      [context({ active: activeDoc('md') }), () => expect(host.save).toHaveBeenCalledWith('/docs/a.md')],
-      [context({ active: activeDoc('html') }), () => expect(host.saveHtml).toHaveBeenCalledWith('/docs/a.html')],
-      [context({ active: activeDoc('docx'), docxMenu: docx }), () => expect(docx.save).toHaveBeenCalled()],
-    ];
-    for (const [ctx, check] of cases) {
-      expect(handleShortcut(keydown('s', { metaKey: true }), host, ctx)).toBe(true);
-      check();
+    for (const format of ['md', 'html', 'docx'] as const) {
+      expect(handleShortcut(keydown('s', { metaKey: true }), host, context({ active: activeDoc(format) }))).toBe(true);
+      expect(host.save).toHaveBeenLastCalledWith(`/docs/a.${format}`);
     }
-    for (const ctx of [context({ active: activeDoc('pdf') }), context()]) {
+    // A Word document whose pane has not registered its menu yet, a PDF, and no document.
+    for (const ctx of [context({ active: activeDoc('docx', '/docs/b.docx', false) }), context({ active: activeDoc('pdf') }), context()]) {
       const event = keydown('s', { ctrlKey: true });
       expect(handleShortcut(event, host, ctx)).toBe(true);
       expect(event.defaultPrevented).toBe(true);
     }
-    expect(host.save).toHaveBeenCalledTimes(1);
+    expect(host.save).toHaveBeenCalledTimes(3);
   });
 
   it('opens find only when it can, replace only when the provider replaces, and steps an open bar', () => {

@@ -2,6 +2,8 @@
 import { vi } from 'vitest';
 import type { ActiveDocument, CommandContext, CommandHost, DocxMenuApi } from './commands';
 import type { DocumentFormat } from '../bridge';
+import { traitsOf } from '../formats';
+import { paneFor } from '../workspace/registry';
 
 export function fakeHost() {
   return {
@@ -15,7 +17,6 @@ export function fakeHost() {
     requestClose: vi.fn(),
     reload: vi.fn(),
     save: vi.fn(),
-    saveHtml: vi.fn(),
     saveAs: vi.fn(),
     print: vi.fn(),
     copyContents: vi.fn(),
@@ -35,19 +36,26 @@ export function fakeHost() {
 
 export type FakeHost = ReturnType<typeof fakeHost>;
 
-const TEXT_FORMATS = new Set<DocumentFormat>(['txt', 'md', 'mdx', 'html']);
-
-/** The active document as the workspace describes it for each format. */
-export function activeDoc(format: DocumentFormat, path = `/docs/a.${format}`): ActiveDocument {
-  const editable = TEXT_FORMATS.has(format) || format === 'docx' || format === 'image';
+/**
+ * The active document as the workspace describes it for each format, from the format table and
+ * the pane registry; `ready` stands for a pane that has registered what saving and printing need
+ * (a Word document's menu, an image's edits).
+ */
+export function activeDoc(format: DocumentFormat, path = `/docs/a.${format}`, ready = true): ActiveDocument {
+  const traits = traitsOf(format);
+  const pane = paneFor(format);
   return {
     path,
     format,
-    view: ['html', 'md', 'mdx'].includes(format) ? 'preview' : null,
-    editable,
-    saveAs: editable,
-    printable: !['docx', 'web', 'unknown'].includes(format),
-    textReplaceable: TEXT_FORMATS.has(format),
+    view: traits.viewSwitch ? 'preview' : null,
+    editable: traits.editable && (pane.saving?.ready ? ready : true),
+    saveAs: traits.editable,
+    printable: traits.printable || (pane.printReady ? ready : false),
+    textReplaceable: traits.textReplaceable,
+    viewSwitch: traits.viewSwitch,
+    markdown: traits.markdown,
+    events: pane.events ?? {},
+    menus: pane.menus,
   };
 }
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { act, createElement, useEffect, useState } from 'react';
-import { findBarPlacement, findKeyAction, PENDING_FIND_MS, useFindController, type FindController } from './controller';
+import { FIND_IN_PANE, floatingFind, NO_FIND } from '../workspace/descriptor';
+import { canOpenFind, findBarPlacement, findKeyAction, PENDING_FIND_MS, useFindController, type FindController } from './controller';
 import type { FindDocument } from './crossDoc';
 import { byLabel, click, counter, elapse, findTestHooks, mount, press, settle, textProvider, typeInto } from './testing';
 import type { SearchProvider } from './types';
@@ -40,7 +41,7 @@ function Host({ documents, initialActive, providers }: HostProps) {
   );
 }
 
-const docs = (...paths: string[]): FindDocument[] => paths.map((path) => ({ path, displayName: path.slice(1), format: 'txt' }));
+const docs = (...paths: string[]): FindDocument[] => paths.map((path) => ({ path, displayName: path.slice(1), find: FIND_IN_PANE }));
 
 const hooks = findTestHooks();
 let controller: FindController;
@@ -67,7 +68,7 @@ describe('useFindController', () => {
     await hooks.mounted!.unmount();
 
     // An image has nothing to search.
-    await host([{ path: '/c.png', displayName: 'c', format: 'image' }], {}, '/c.png');
+    await host([{ path: '/c.png', displayName: 'c', find: NO_FIND }], {}, '/c.png');
     const refused = await press(window, 'f', { ctrlKey: true });
     expect(refused.defaultPrevented).toBe(false);
     expect(controller.isOpen).toBe(false);
@@ -222,14 +223,23 @@ describe('find keys and placement', () => {
 
   const source = textProvider('', { kind: 'source' });
   const preview = textProvider('', { kind: 'html-preview' });
+  // A pane that places the bar itself over its source, and floats it over its rendering.
+  const mixed = { ...floatingFind(56), placement: (kind?: string) => (kind === 'source' ? ('pane' as const) : ('float' as const)) };
   it.each([
-    [{ format: 'pdf', view: 'preview' }, null, 'pane'],
-    [{ format: 'txt', view: 'preview' }, source, 'pane'],
-    [{ format: 'md', view: 'source' }, source, 'pane'],
-    [{ format: 'md', view: 'preview' }, preview, 'float'],
-    [{ format: 'html', view: 'interactive' }, preview, 'float'],
-    [{ format: 'html', view: 'interactive' }, source, 'pane'],
-  ] as const)('%o with %o is placed in the %s', (doc, provider, placement) => {
-    expect(findBarPlacement({ path: '/x', displayName: 'x', ...doc }, provider)).toBe(placement);
+    ['a pane that places it', FIND_IN_PANE, null, 'pane'],
+    ['a floating pane', floatingFind(), preview, 'float'],
+    ['a pane with its source provider', mixed, source, 'pane'],
+    ['a pane with its rendering provider', mixed, preview, 'float'],
+    ['no traits', undefined, null, 'float'],
+  ] as const)('%s: the bar goes in the %s', (_name, find, provider, placement) => {
+    expect(findBarPlacement({ path: '/x', displayName: 'x', find }, provider)).toBe(placement);
+  });
+
+  it.each([
+    ['a provider exists', FIND_IN_PANE, source, true],
+    ['the pane registers later (a Word document)', { ...FIND_IN_PANE, opensEarly: true }, null, true],
+    ['no provider yet', FIND_IN_PANE, null, false],
+  ] as const)('find can open when %s: %s', (_name, find, provider, opens) => {
+    expect(canOpenFind({ path: '/x', displayName: 'x', find }, provider)).toBe(opens);
   });
 });

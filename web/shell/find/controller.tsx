@@ -16,39 +16,31 @@ import {
 import type { FindDocument } from './crossDoc';
 import { FIND_STEP_EVENT, FindBar, OPEN_FIND_EVENT } from './FindBar';
 import { createFindSession, type FindSession } from './session';
-import { SOURCE_KIND, type RegisterSearchProvider, type SearchProvider } from './types';
+import type { RegisterSearchProvider, SearchProvider } from './types';
 
 /** "pane": the active pane places the bar itself; "float": the workspace floats it over the content. */
 export type FindBarPlacement = 'pane' | 'float';
 
-const PANE_PLACED_FORMATS = new Set(['pdf', 'txt', 'docx']);
-
 /** Where the bar goes for a document and the provider registered for it. */
 export function findBarPlacement(doc: FindDocument | null | undefined, provider: SearchProvider | null): FindBarPlacement {
-  if (!doc) return 'float';
-  if (doc.format && PANE_PLACED_FORMATS.has(doc.format)) return 'pane';
-  if (doc.view === 'source') return 'pane';
-  if (doc.format === 'html' && provider?.kind === SOURCE_KIND) return 'pane';
-  return 'float';
+  return doc?.find?.placement(provider?.kind) ?? 'float';
 }
 
 /** How long find asked for before the active document's pane is up waits for its provider. */
 export const PENDING_FIND_MS = 2000;
 
-/** Whether the pane of a format registers a search provider once it is up. */
-function paneSearches(format: FindDocument['format']): boolean {
-  return format !== 'image' && format !== 'web';
+/** Whether the pane of a document registers a search provider once it is up. */
+function paneSearches(doc: FindDocument): boolean {
+  return doc.find?.searches ?? true;
 }
 
 /**
  * Whether find can open: a provider exists, or the document's pane registers one
- * once it has loaded (HTML previews, Word documents).
+ * once its document has loaded (an HTML page, a Word document).
  */
 export function canOpenFind(doc: FindDocument | null | undefined, provider: SearchProvider | null): boolean {
   if (!doc) return false;
-  if (provider) return true;
-  if (doc.format === 'html' && (doc.view === 'preview' || doc.view === 'interactive')) return true;
-  return doc.format === 'docx';
+  return provider !== null || doc.find?.opensEarly === true;
 }
 
 /** What a key press means to find, before knowing whether it can act. */
@@ -174,7 +166,7 @@ export function useFindController(options: FindControllerOptions): FindControlle
   const provider = session.currentProvider({ activeProvider, documents, getProvider, activate });
   const ready = canOpenFind(activeDoc, provider);
   // A document shown for the first time puts its pane up a few frames after it becomes active.
-  const awaitingPane = !ready && activeDoc !== null && activeProvider === null && paneSearches(activeDoc.format);
+  const awaitingPane = !ready && activeDoc !== null && activeProvider === null && paneSearches(activeDoc);
   const canOpen = ready || awaitingPane;
   const placement = findBarPlacement(activeDoc, activeProvider);
   const visible = snapshot.open && activeDoc !== null && provider !== null;

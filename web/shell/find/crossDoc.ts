@@ -4,14 +4,24 @@ import { wrapIndex } from './matching';
 import type { CrossDocMatch, FindOptions, FindState, SearchProvider } from './types';
 import { SOURCE_KIND } from './types';
 
+/** How find meets a document's pane. */
+export interface FindTraits {
+  /** The pane registers a search provider once it is up. */
+  searches: boolean;
+  /** Find may open before the provider exists: the pane registers it once its document has loaded. */
+  opensEarly: boolean;
+  /** The pane places the bar itself, or the workspace floats it over the content. */
+  placement(providerKind?: string): 'pane' | 'float';
+  /** How far from the top of the content plane a floating bar sits. */
+  floatTop: number;
+}
+
 /** An open document as the find bar sees it. */
 export interface FindDocument {
   path: string;
   displayName: string;
-  /** The document's format ("md", "txt", "pdf", "html", …); decides whether find can open. */
-  format?: string;
-  /** The document's view mode: "preview", "source" or "interactive". */
-  view?: string;
+  /** How its pane meets find; a pane that searches and lets the bar float when absent. */
+  find?: FindTraits;
 }
 
 export interface CrossDocOptions {

@@ -1,6 +1,8 @@
 // The questions asked before a tab closes or the window quits with unsaved
 // work, and what each answer does.
 import { baseName, isUntitled } from '../bridge';
+import { traitsOf } from '../formats';
+import { paneFor } from '../workspace/registry';
 import type { OpenDocument } from '../workspace/types';
 import type { Saver } from './saver';
 
@@ -17,19 +19,13 @@ export type CloseChoice = 'save' | 'discard' | 'cancel';
 export interface ClosePlan {
   /** Close at once (the document is clean). */
   close: boolean;
-  /** The question to ask: the multi-page dialog for HTML, "Save changes?" otherwise. */
-  ask: 'html-pages' | 'save-changes' | null;
-  /** A Word document is serialised by its pane, so it comes to the front before the question. */
+  /** A pane that serialises the document itself needs it in front before the question. */
   activateFirst: boolean;
 }
 
 export function closePlan(doc: OpenDocument, dirty: boolean, activePath: string | null): ClosePlan {
-  if (!dirty) return { close: true, ask: null, activateFirst: false };
-  return {
-    close: false,
-    ask: doc.format === 'html' ? 'html-pages' : 'save-changes',
-    activateFirst: doc.format === 'docx' && activePath !== doc.path,
-  };
+  if (!dirty) return { close: true, activateFirst: false };
+  return { close: false, activateFirst: paneFor(doc.format).close?.activateFirst === true && activePath !== doc.path };
 }
 
 /** Close all: clean tabs close at once; the first edited one is asked about, the others stay. */
@@ -52,7 +48,7 @@ export async function answerSaveChanges(
   path: string,
   choice: CloseChoice,
   host: CloseAnswerHost,
-  saver: Pick<Saver, 'onSave' | 'onDocxSave' | 'onDocxSaveAs' | 'serialiseDocx'>,
+  saver: Pick<Saver, 'onSave'>,
 ): Promise<string | null> {
   const doc = host.getDocument(path);
   if (!doc || choice === 'cancel') return null;
@@ -60,16 +56,8 @@ export async function answerSaveChanges(
     host.close(path);
     return path;
   }
-  let saved: string | null;
-  if (doc.format === 'docx' && isUntitled(path)) {
-    saved = await saver.onDocxSaveAs(doc);
-  } else if (doc.format === 'docx') {
-    const bytes = await saver.serialiseDocx(path).catch(() => null);
-    saved = bytes && (await saver.onDocxSave(path, bytes)) ? path : null;
-  } else {
-    // A draft goes through Save As and comes back under its new path.
-    saved = await saver.onSave(doc);
-  }
+  // A draft goes through Save As and comes back under its new path.
+  const saved = await saver.onSave(doc);
   if (saved !== null) host.close(saved);
   return saved;
 }
@@ -80,8 +68,8 @@ export function quitListName(doc: OpenDocument, titleFor: (doc: OpenDocument) =>
 }
 
 /**
- * Whether the window may close: text documents never hold it, their local
- * drafts survive; any other edited document does, and the dialog then lists
+ * Whether the window may close: documents whose local drafts come back never
+ * hold it; any other edited document does, and the dialog then lists
  * every edited document.
  */
 export function quitCheck(
@@ -90,6 +78,6 @@ export function quitCheck(
   titleFor: (doc: OpenDocument) => string,
 ): { block: boolean; names: string[] } {
   const dirty = docs.filter((doc) => isDirty(doc));
-  const block = dirty.some((doc) => doc.format !== 'txt');
+  const block = dirty.some((doc) => !traitsOf(doc.format).draftOutlivesQuit);
   return { block, names: block ? dirty.map((doc) => quitListName(doc, titleFor)) : [] };
 }

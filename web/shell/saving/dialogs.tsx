@@ -1,9 +1,7 @@
-// The questions about unsaved work: before closing a tab, before closing the
-// pages of an HTML document, and before quitting.
+// The questions about unsaved work: before closing a tab and before quitting.
 import { buttonClass, Modal } from '../workspace/Modal';
 import type { CloseChoice } from './closeFlow';
 import { QUIT_MESSAGE, QUIT_TITLE, SAVE_CHANGES_TITLE, saveChangesMessage } from './closeFlow';
-import { pageListLabel, pagesDialogMessage, pagesDialogTitle, saveCurrentTooltip, type PagesDialogMode } from './htmlPages';
 
 export interface SaveChangesDialogProps {
   /** The tab title of the document. */
@@ -54,47 +52,6 @@ export function UnsavedChangesDialog({ names, onCancel, onQuit }: UnsavedChanges
         </button>
         <button type="button" data-tl-answer="quit" className={buttonClass.danger} onClick={onQuit}>
           Quit without saving
-        </button>
-      </div>
-    </Modal>
-  );
-}
-
-export type PagesChoice = 'cancel' | 'discard-all' | 'save-current' | 'save-all';
-
-export interface HtmlPagesDialogProps {
-  entry: string;
-  mode: PagesDialogMode;
-  /** The unsaved pages, entry first. */
-  pages: readonly string[];
-  /** The page the pane shows (the entry when none). */
-  currentPage: string;
-  onAnswer(choice: PagesChoice): void;
-}
-
-export function HtmlPagesDialog({ entry, mode, pages, currentPage, onAnswer }: HtmlPagesDialogProps) {
-  return (
-    <Modal name="html-pages" role="alertdialog" title={pagesDialogTitle(mode)} width={460} onClose={() => onAnswer('cancel')} initialFocus="[data-tl-answer='save-all']">
-      <p className="mt-2 text-[13px] leading-relaxed text-muted">{pagesDialogMessage(entry, pages.length, mode)}</p>
-      <ul data-tl-unsaved-list="" className="mt-3 max-h-40 overflow-auto rounded-md border border-line px-3 py-2 font-mono text-[12px]">
-        {pages.map((page) => (
-          <li key={page} className="truncate">
-            {pageListLabel(page)}
-          </li>
-        ))}
-      </ul>
-      <div className="mt-5 flex justify-end gap-2">
-        <button type="button" data-tl-answer="cancel" className={buttonClass.secondary} onClick={() => onAnswer('cancel')}>
-          Cancel
-        </button>
-        <button type="button" data-tl-answer="discard-all" className={buttonClass.danger} onClick={() => onAnswer('discard-all')}>
-          Discard all
-        </button>
-        <button type="button" data-tl-answer="save-current" title={saveCurrentTooltip(currentPage)} className={buttonClass.secondary} onClick={() => onAnswer('save-current')}>
-          Save current
-        </button>
-        <button type="button" data-tl-answer="save-all" className={buttonClass.primary} onClick={() => onAnswer('save-all')}>
-          Save all
         </button>
       </div>
     </Modal>

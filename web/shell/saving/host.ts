@@ -1,7 +1,8 @@
-// What the saving logic needs from the workspace that owns the documents.
+// What the saving logic, and the panes' own saving and document hooks, need
+// from the workspace that owns the documents.
 import type { ToastKind } from '../toasts';
-import type { DocxSerialise, ImageSerialise } from '../workspace/paneProps';
-import type { DocumentInput, Fingerprint, OpenDocument } from '../workspace/types';
+import type { DocxMenuApi } from '../workspace/paneProps';
+import type { Conflict, DocumentInput, Fingerprint, OpenDocument } from '../workspace/types';
 
 export type { ToastKind };
 
@@ -26,27 +27,33 @@ export interface SaveHost {
   /**
    * Puts `record` in the tab of `oldPath`, keeping its tab key. When the path
    * changes, what the workspace keeps under the old path for the tab (view,
-   * view metadata, place in the activation order) moves to the new one.
+   * view metadata, pane state, place in the activation order) moves to the new one.
    */
   replaceDocument(oldPath: string, record: DocumentInput): void;
   /** Stores a path's fingerprint; null forgets it. */
   setFingerprint(path: string, fingerprint: Fingerprint | null): void;
-  /** Sets or clears the DOCX or image dirty flag. */
-  setBinaryDirty(path: string, kind: 'docx' | 'image', dirty: boolean): void;
+  /** Sets or clears the mark that the pane changed the content itself. */
+  setChanged(path: string, changed: boolean): void;
+  /** The document's slice of pane state. */
+  slice(path: string): unknown;
+  /** Replaces the document's slice of pane state (undefined removes it). */
+  setSlice(path: string, change: (slice: unknown) => unknown): void;
   /** Remembers a path the app itself just wrote, so its change event is ignored. */
   markSelfSaved(path: string): void;
+  /** Shows the conflict dialog for a file that changed on disk under unsaved edits. */
+  setConflict(conflict: Conflict): void;
   activate(path: string): void;
   /** Reloads the recent list. */
   refreshRecent(): Promise<void>;
   /** Closes a tab without asking. */
   close(path: string): void;
 
-  /** The serialiser the DOCX pane registered for a path. */
-  docxSaveFunction(path: string): DocxSerialise | null;
-  /** The serialiser the image pane registered for a path. */
-  imageSaveFunction(path: string): ImageSerialise | null;
-  /** Saves every dirty page of an HTML entry; answers whether all were written. */
-  saveAllHtmlPages?(entry: string, options: { silent?: boolean }): Promise<boolean>;
+  /** The serialiser the document's pane registered (a Word document's bytes, an image's encoding). */
+  saveFunction(path: string): ((...args: never[]) => unknown) | null;
+  /** The print function the document's pane registered. */
+  printFunction(path: string): (() => boolean | Promise<boolean>) | null;
+  /** The menu operations a Word document's pane registered. */
+  menu(path: string): DocxMenuApi | null;
 
   /** Shows the workspace's error dialog. */
   showError(text: string): void;

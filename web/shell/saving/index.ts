@@ -1,7 +1,6 @@
 // Saving documents: Save and Save As, autosave, local drafts, the questions
 // before closing or quitting, new drafts and printing.
-export { AUTOSAVE_DELAY_MS, autosaveAction, AutosaveTimers } from './autosave';
-export type { AutosaveAction, AutosaveCheck } from './autosave';
+export { AUTOSAVE_DELAY_MS, AutosaveTimers } from './autosave';
 export {
   answerSaveChanges,
   closeAllPlan,
@@ -14,36 +13,18 @@ export {
   saveChangesMessage,
 } from './closeFlow';
 export type { CloseAnswerHost, CloseChoice, ClosePlan } from './closeFlow';
-export { HtmlPagesDialog, SaveChangesDialog, UnsavedChangesDialog } from './dialogs';
-export type { HtmlPagesDialogProps, PagesChoice, SaveChangesDialogProps, UnsavedChangesDialogProps } from './dialogs';
-export { blankDocx, blankDocxBase64, crc32, DOCX_MIME, dosDateTime, storedZip } from './docx';
+export { SaveChangesDialog, UnsavedChangesDialog } from './dialogs';
+export type { SaveChangesDialogProps, UnsavedChangesDialogProps } from './dialogs';
 export { DRAFT_WRITE_DELAY_MS, DraftStore, installDraftFlush, localDraftKey, readDraftText, readFileDraft } from './drafts';
 export type { FileDraft } from './drafts';
 export type { SaveHost, ToastKind } from './host';
-export {
-  dirtyHtmlPages,
-  htmlSaveShortcutPlan,
-  pageListLabel,
-  pagesDialogMessage,
-  pagesDialogTitle,
-  saveAllPages,
-  saveCurrentTooltip,
-} from './htmlPages';
-export type { PagesDialogMode } from './htmlPages';
-export {
-  draftExtension,
-  exportStem,
-  IMAGE_COPY_TYPES_ERROR,
-  proposedDraftName,
-  proposedImageCopyName,
-  proposedSaveAsName,
-  writableImageType,
-} from './naming';
-export type { ImageType } from './naming';
+export { savedMessage, switchedToUtf8Message } from './messages';
+export { draftExtension, exportStem, proposedDraftName, proposedSaveAsName } from './naming';
 export {
   CONTENTS_COPIED,
   COPY_FAILED,
   copyContents,
+  draftContent,
   draftRecord,
   DUPLICATED_AS_DRAFT,
   duplicateAsDraft,
@@ -52,11 +33,9 @@ export {
 } from './newDrafts';
 export type { DraftFormat, DraftHost } from './newDrafts';
 export {
-  onPrint,
   pageImagesMarkup,
   PRINT_FAILED,
   PRINT_HOST_LIFETIME_MS,
-  PRINT_WEB_UNSUPPORTED,
   printHtml,
   printHtmlIsolated,
   printImageUrl,
@@ -67,9 +46,10 @@ export {
   renderPdfPages,
   withTimeout,
 } from './print';
-export type { PageImage, PdfDocument, PdfLoader, PdfPage, PrintHooks } from './print';
-export { createSaver, savedMessage, switchedToUtf8Message } from './saver';
-export type { SaveOptions, Saver, SaverOptions } from './saver';
+export type { PageImage, PdfDocument, PdfLoader, PdfPage } from './print';
+export { onPrint } from './printCommand';
+export { createSaver } from './saver';
+export type { Bytes, SaveOptions, Saver, SaverOptions } from './saver';
 export { createSingleFlight } from './singleFlight';
 export type { SingleFlight } from './singleFlight';
 export { copyRendered, exportedMessage, exportFailedMessage, exportMarkdown, RENDERED_COPIED } from './output';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { exportStem, proposedDraftName, proposedImageCopyName, proposedSaveAsName, writableImageType } from './naming';
+import { exportStem, proposedDraftName, proposedSaveAsName } from './naming';
 
 describe('proposed names', () => {
   it.each([
@@ -18,18 +18,6 @@ describe('proposed names', () => {
   it('a file proposes its own base name, a draft its title', () => {
     expect(proposedSaveAsName('/docs/report.md', 'Anything else', 'md')).toBe('report.md');
     expect(proposedSaveAsName('untitled:3', 'Anything else', 'md')).toBe('Anything else.md');
-  });
-
-  it.each([
-    ['/p/photo.png', 'png', 'photo-edited.png'],
-    ['/p/photo.JPG', 'jpeg', 'photo-edited.jpg'],
-    ['/p/photo.jpeg', 'jpeg', 'photo-edited.jpeg'],
-    ['/p/photo.webp', 'webp', 'photo-edited.webp'],
-    ['/p/icon.gif', null, 'icon-edited.png'],
-    ['/p/vector.min.svg', null, 'vector.min-edited.png'],
-  ] as const)('image %s writes as %s and copies as %s', (path, type, copy) => {
-    expect(writableImageType(path)).toBe(type);
-    expect(proposedImageCopyName(path)).toBe(copy);
   });
 
   it.each([

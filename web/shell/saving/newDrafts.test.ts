@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { blankDocxBase64 } from './docx';
+import { blankDocxBase64 } from '../../panes/docx/blank';
 import { copyContents, duplicateAsDraft, newDocument, type DraftFormat } from './newDrafts';
 
 function draftHost() {

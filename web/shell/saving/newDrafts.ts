@@ -1,8 +1,9 @@
 // New untitled drafts, drafts made from existing text, and copying a
 // document's text to the clipboard.
 import { writeClipboardText } from '../clipboard';
+import { traitsOf } from '../formats';
+import { paneFor } from '../workspace/registry';
 import type { ToastKind } from './host';
-import { blankDocxBase64 } from './docx';
 
 export type DraftFormat = 'txt' | 'md' | 'docx';
 
@@ -27,19 +28,20 @@ export interface DraftHost {
   toast(text: string, kind?: ToastKind): void;
 }
 
-/** The record fields of draft number `n`; a Word draft starts as a blank document. */
+/** What a new draft of `format` starts as: empty, or what its pane makes (a blank Word document). */
+export function draftContent(format: DraftFormat, now: Date = new Date()): string {
+  return paneFor(format).newDraftContent?.(now) ?? '';
+}
+
+/** The record fields of draft number `n`. */
 export function draftRecord(n: number, format: DraftFormat, now: Date = new Date()) {
-  return {
-    path: `untitled:${n}`,
-    displayName: `Untitled ${n}`,
-    format,
-    content: format === 'docx' ? blankDocxBase64(now) : '',
-  };
+  return { path: `untitled:${n}`, displayName: `Untitled ${n}`, format, content: draftContent(format, now) };
 }
 
 export function newDocument(host: DraftHost, format: DraftFormat = 'txt', now: Date = new Date()): string {
-  const path = host.addDraft(format, format === 'docx' ? blankDocxBase64(now) : '');
-  if (format !== 'docx') host.setEdit(path, '');
+  const path = host.addDraft(format, draftContent(format, now));
+  // A text draft is edited from the start, so it is saved even while empty.
+  if (traitsOf(format).textEdited) host.setEdit(path, '');
   return path;
 }
 

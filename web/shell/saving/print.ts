@@ -1,12 +1,8 @@
-// Printing: the print command for each kind of document, and the print host
-// that panes (and the PDF fallback) use to print something other than the
-// page as it is shown — the host is the only thing on paper while it exists.
-import { errorMessage, printCurrentWebview } from '../bridge';
-import { logError, logEvent } from '../diagnostics';
-import type { OpenDocument } from '../workspace/types';
-import type { ToastKind } from './host';
+// The print host that panes (and the PDF fallback) use to print something
+// other than the page as it is shown — the host is the only thing on paper
+// while it exists — and the helpers that fill it.
+import { printCurrentWebview } from '../bridge';
 
-export const PRINT_WEB_UNSUPPORTED = "Printing web tabs isn't supported yet";
 export const PRINT_FAILED = "Couldn't open print dialog";
 export const PRINT_EVENT = 'tessel:print';
 
@@ -18,53 +14,6 @@ export const PDF_RENDER_TIMEOUT_MS = 30000;
 export const PDF_DATA_TIMEOUT_MS = 15000;
 export const PDF_FETCH_TIMEOUT_MS = 15000;
 const PDF_RENDER_SCALE = 2;
-
-export interface PrintHooks {
-  /** The print function the PDF pane registered for a path; it answers true when the dialog opened. */
-  pdfPrint(path: string): (() => boolean | Promise<boolean>) | null;
-  /** Prints a PDF from its byte-stream URL as page images, when no pane function exists. */
-  printPdfUrl?(url: string): Promise<boolean>;
-  /** The DOCX pane's menu for a path. */
-  docxMenu(path: string): { print(): void } | null;
-  toast(text: string, kind?: ToastKind): void;
-}
-
-/** The print command (Ctrl+P, File > Print, the palette). */
-export async function onPrint(doc: OpenDocument, hooks: PrintHooks): Promise<void> {
-  switch (doc.format) {
-    case 'web':
-      hooks.toast(PRINT_WEB_UNSUPPORTED, 'info');
-      return;
-    case 'pdf': {
-      let opened = false;
-      let detail = 'pdf';
-      try {
-        const fn = hooks.pdfPrint(doc.path);
-        if (fn) opened = await fn();
-        else if (doc.assetUrl && hooks.printPdfUrl) opened = await hooks.printPdfUrl(doc.assetUrl);
-      } catch (err) {
-        detail = `pdf: ${errorMessage(err)}`;
-      }
-      if (!opened) {
-        logError('print:failed', detail);
-        hooks.toast(PRINT_FAILED, 'error');
-      }
-      return;
-    }
-    case 'docx':
-      hooks.docxMenu(doc.path)?.print();
-      return;
-    default: {
-      // A pane that prints its own rendering cancels the event.
-      if (!window.dispatchEvent(new Event(PRINT_EVENT, { cancelable: true }))) return;
-      logEvent('print:requested', doc.format);
-      if (!(await printCurrentWebview())) {
-        logError('print:failed', doc.format);
-        hooks.toast(PRINT_FAILED, 'error');
-      }
-    }
-  }
-}
 
 // ---------------------------------------------------------------------------
 // The print host

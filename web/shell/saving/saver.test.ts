@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell, type FakeShell } from '../testShell';
-import { AUTOSAVE_DELAY_MS, autosaveAction } from './autosave';
-import { IMAGE_COPY_TYPES_ERROR } from './naming';
+import { IMAGE_COPY_TYPES_ERROR } from '../../panes/image/naming';
+import { AUTOSAVE_DELAY_MS } from './autosave';
 import { createSaver, type Saver } from './saver';
 import { createTestHost, doc, type TestHost } from './testHost';
 
@@ -180,8 +180,8 @@ describe('save as', () => {
 
   it('a Word draft goes to a chosen file through the re-granted path', async () => {
     setup([doc('untitled:1', { format: 'docx', content: 'UEs=' })]);
-    host.docxDirty.add('untitled:1');
-    host.docxFns.set('untitled:1', () => new Uint8Array([1, 2, 3]));
+    host.changed.add('untitled:1');
+    host.saveFns.set('untitled:1', () => new Uint8Array([1, 2, 3]));
     chosenPath = '/d/letter.docx';
 
     expect(await saver.onSave(host.docs[0]!)).toBe('/real/d/letter.docx');
@@ -190,13 +190,13 @@ describe('save as', () => {
     expect(commandArgs('write_document_base64')).toEqual([{ path: '/d/letter.docx', contentBase64: 'AQID' }]);
     expect(host.docs[0]).toMatchObject({ path: '/real/d/letter.docx', format: 'docx' });
     expect(host.fingerprints.get('/real/d/letter.docx')).toEqual({ mtimeMs: 9, size: 3 });
-    expect(host.docxDirty.size).toBe(0);
+    expect(host.changed.size).toBe(0);
     expect(host.selfSaved).toContain('/real/d/letter.docx');
   });
 
   it('an image copy must use a writable type', async () => {
     setup([doc('/d/icon.gif', { format: 'image' })]);
-    host.imageFns.set('/d/icon.gif', () => ({ buffer: new Uint8Array([1]), mime: 'image/png' }));
+    host.saveFns.set('/d/icon.gif', () => ({ buffer: new Uint8Array([1]), mime: 'image/png' }));
     chosenPath = '/d/icon-edited.gif';
     expect(await saver.onSave(host.docs[0]!)).toBeNull();
     expect(commandArgs('save_file_dialog')).toEqual([{ defaultName: 'icon-edited.png', format: 'image' }]);
@@ -207,9 +207,9 @@ describe('save as', () => {
   it('an edited GIF is saved as a PNG copy that takes over its tab', async () => {
     setup([doc('/d/icon.gif', { format: 'image' })]);
     const tabKey = host.docs[0]!.tabKey;
-    host.imageDirty.add('/d/icon.gif');
+    host.changed.add('/d/icon.gif');
     const serialise = vi.fn(() => ({ buffer: new Uint8Array([9]), mime: 'image/png' }));
-    host.imageFns.set('/d/icon.gif', serialise);
+    host.saveFns.set('/d/icon.gif', serialise);
     chosenPath = '/d/icon-edited.png';
 
     expect(await saver.onSave(host.docs[0]!)).toBe('/real/d/icon-edited.png');
@@ -219,35 +219,47 @@ describe('save as', () => {
     expect(host.docs).toHaveLength(1);
     expect(host.docs[0]).toMatchObject({ path: '/real/d/icon-edited.png', format: 'image', tabKey });
     expect(host.active).toBe('/real/d/icon-edited.png');
-    expect(host.imageDirty.size).toBe(0);
+    expect(host.changed.size).toBe(0);
     expect(commandArgs('revoke_path')).toEqual([{ path: '/d/icon.gif' }]);
   });
 
   it('an image is saved in place in its own type', async () => {
     setup([doc('/d/p.jpg', { format: 'image' })]);
-    host.imageDirty.add('/d/p.jpg');
+    host.changed.add('/d/p.jpg');
     const serialise = vi.fn(() => ({ buffer: new Uint8Array([7]), mime: 'image/jpeg' }));
-    host.imageFns.set('/d/p.jpg', serialise);
+    host.saveFns.set('/d/p.jpg', serialise);
     expect(await saver.onSave(host.docs[0]!)).toBe('/d/p.jpg');
     expect(serialise).toHaveBeenCalledWith('jpeg');
-    expect(host.imageDirty.size).toBe(0);
+    expect(host.changed.size).toBe(0);
   });
 });
 
 describe('autosave', () => {
-  const base = { path: '/d/a.txt', format: 'txt', open: true, dirty: true, active: false } as const;
+  // What a due autosave writes, by the document and whether it is the active one.
   it.each([
-    ['an edited text file', base, 'text'],
-    ['a clean document', { ...base, dirty: false }, null],
-    ['a closed document', { ...base, open: false }, null],
-    ['a draft', { ...base, path: 'untitled:1' }, null],
-    ['a Word document in the background', { ...base, format: 'docx' }, null],
-    ['the active Word document', { ...base, format: 'docx', active: true }, 'docx'],
-    ['the active GIF', { ...base, path: '/d/a.gif', format: 'image', active: true }, null],
-    ['the active PNG', { ...base, path: '/d/a.png', format: 'image', active: true }, 'image'],
-    ['an HTML entry', { ...base, format: 'html' }, 'html'],
-  ] as const)('%s → %s', (_name, check, action) => {
-    expect(autosaveAction(check)).toBe(action);
+    ['an edited text file', 'write_document', doc('/d/a.txt', { content: 'a' }), false],
+    ['a draft', null, doc('untitled:1'), false],
+    ['a Word document in the background', null, doc('/d/w.docx', { format: 'docx' }), false],
+    ['the active Word document', 'write_document_base64', doc('/d/w.docx', { format: 'docx' }), true],
+    ['the active GIF (a copy is never made unasked)', null, doc('/d/a.gif', { format: 'image' }), true],
+    ['the active PNG', 'write_document_base64', doc('/d/a.png', { format: 'image' }), true],
+    ['an HTML entry', 'write_document', doc('/d/a.html', { format: 'html', content: 'a' }), false],
+  ] as const)('%s writes with %s', async (_name, command, d, active) => {
+    setup([doc('/d/other.txt'), d]);
+    host.active = active ? d.path : '/d/other.txt';
+    host.edits.set(d.path, 'edited');
+    host.changed.add(d.path);
+    host.saveFns.set(d.path, (() => (d.format === 'image' ? { buffer: new Uint8Array([1]), mime: 'image/png' } : new Uint8Array([1]))) as never);
+    await saver.runAutosave(d.path);
+    const written = shell.invoke.mock.calls.map(([name]) => name).filter((name) => String(name).startsWith('write_document'));
+    expect(written).toEqual(command === null ? [] : [command]);
+  });
+
+  it('a clean or closed document is not written', async () => {
+    setup([doc('/d/a.txt', { content: 'a' })]);
+    await saver.runAutosave('/d/a.txt');
+    await saver.runAutosave('/d/gone.txt');
+    expect(shell.invoke).not.toHaveBeenCalled();
   });
 
   it('writes silently a second after the last edit, and never a draft', async () => {
@@ -282,8 +294,8 @@ describe('autosave', () => {
   it('a background Word document is written only once it is active', async () => {
     vi.useFakeTimers();
     setup([doc('/d/a.txt'), doc('/d/w.docx', { format: 'docx' })], true);
-    host.docxDirty.add('/d/w.docx');
-    host.docxFns.set('/d/w.docx', () => new Uint8Array([5]));
+    host.changed.add('/d/w.docx');
+    host.saveFns.set('/d/w.docx', () => new Uint8Array([5]));
     saver.scheduleAutosave('/d/w.docx');
     await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
     expect(commandArgs('write_document_base64')).toEqual([]);
@@ -291,6 +303,6 @@ describe('autosave', () => {
     saver.onActivated('/d/w.docx');
     await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
     expect(commandArgs('write_document_base64')).toEqual([{ path: '/d/w.docx', contentBase64: 'BQ==' }]);
-    expect(host.docxDirty.size).toBe(0);
+    expect(host.changed.size).toBe(0);
   });
 });

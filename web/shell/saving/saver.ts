@@ -16,12 +16,15 @@ import {
   type Fingerprint,
 } from '../bridge';
 import { logError, logEvent, logPerf } from '../diagnostics';
+import type { PaneHooksContext } from '../workspace/descriptor';
+import { paneFor } from '../workspace/registry';
 import { isLocalFile } from '../workspace/rules';
 import type { OpenDocument } from '../workspace/types';
-import { autosaveAction, AutosaveTimers } from './autosave';
+import { AutosaveTimers } from './autosave';
 import { DraftStore } from './drafts';
 import type { SaveHost } from './host';
-import { IMAGE_COPY_TYPES_ERROR, proposedImageCopyName, proposedSaveAsName, writableImageType, type ImageType } from './naming';
+import { savedMessage, switchedToUtf8Message } from './messages';
+import { proposedSaveAsName } from './naming';
 import { createSingleFlight } from './singleFlight';
 
 export interface SaveOptions {
@@ -36,12 +39,7 @@ export interface SaverOptions {
 
 export type Saver = ReturnType<typeof createSaver>;
 
-export const savedMessage = (path: string): string => `Saved ${baseName(path)}`;
-/** Told when the backend had to write UTF-8 because the text no longer fits the file's encoding. */
-export const switchedToUtf8Message = (path: string, from: string): string =>
-  `${baseName(path)} now holds characters ${from} can’t represent, so it was saved as UTF-8.`;
-
-type Bytes = Uint8Array | ArrayBuffer;
+export type Bytes = Uint8Array | ArrayBuffer;
 
 export function createSaver(host: SaveHost, options: SaverOptions = {}) {
   const drafts = options.drafts ?? new DraftStore();
@@ -100,27 +98,9 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
   async function save(doc: OpenDocument, opts: SaveOptions): Promise<string | null> {
     drafts.flush(doc.path);
     logEvent('save:start', `${doc.format}:${doc.displayName}`);
-    switch (doc.format) {
-      case 'web':
-      case 'pdf':
-        return null;
-      case 'image':
-        return writableImageType(doc.path) === null ? onImageSaveAs(doc) : saveImage(doc, opts);
-      case 'docx': {
-        if (isUntitled(doc.path)) return onDocxSaveAs(doc);
-        let bytes: Uint8Array | null;
-        try {
-          bytes = await serialiseDocx(doc.path);
-        } catch (err) {
-          host.showError(errorMessage(err));
-          return null;
-        }
-        if (!bytes) return null;
-        return (await onDocxSave(doc.path, bytes)) ? doc.path : null;
-      }
-      default:
-        return isUntitled(doc.path) ? onSaveAs(doc) : saveText(doc, opts);
-    }
+    const own = paneFor(doc.format).saving?.save;
+    if (own) return own(doc, opts, context);
+    return isUntitled(doc.path) ? onSaveAs(doc) : saveText(doc, opts);
   }
 
   async function saveText(doc: OpenDocument, opts: SaveOptions): Promise<string | null> {
@@ -145,34 +125,8 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     }
   }
 
-  async function serialiseImage(path: string, type: ImageType): Promise<Bytes | null> {
-    const fn = host.imageSaveFunction(path);
-    if (!fn) return null;
-    const out = await fn(type);
-    return out ? out.buffer : null;
-  }
-
-  async function serialiseDocx(path: string): Promise<Uint8Array | null> {
-    const fn = host.docxSaveFunction(path);
-    return fn ? await fn() : null;
-  }
-
-  async function saveImage(doc: OpenDocument, opts: SaveOptions): Promise<string | null> {
-    const started = performance.now();
-    try {
-      const bytes = await serialiseImage(doc.path, writableImageType(doc.path)!);
-      if (!bytes) return null;
-      await writeImage(doc.path, bytes);
-      host.setBinaryDirty(doc.path, 'image', false);
-      logPerf('save:image', started, `${doc.format}:${doc.displayName}`);
-      if (!opts.silent) host.toast(savedMessage(doc.path), 'success');
-      return doc.path;
-    } catch (err) {
-      return failed(err, started);
-    }
-  }
-
-  async function writeImage(path: string, bytes: Bytes): Promise<void> {
+  /** Writes bytes in place of a file the app itself chose, and keeps its new fingerprint. */
+  async function writeBytes(path: string, bytes: Bytes): Promise<void> {
     await writeDocumentBase64(path, bytes);
     host.markSelfSaved(path);
     await refreshFingerprint(path);
@@ -193,15 +147,8 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
   }
 
   async function saveAs(doc: OpenDocument): Promise<string | null> {
-    switch (doc.format) {
-      case 'web':
-      case 'pdf':
-        return null;
-      case 'docx':
-        return onDocxSaveAs(doc);
-      case 'image':
-        return onImageSaveAs(doc);
-    }
+    const own = paneFor(doc.format).saving?.saveAs;
+    if (own) return own(doc, context);
     drafts.flush(doc.path);
     const text = liveText(doc);
     try {
@@ -233,75 +180,24 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
   }
 
   // -------------------------------------------------------------------------
-  // Word documents and images
+  // Copies written from a pane's own bytes
 
-  /** Writes a Word document in place; a draft goes to Save As. Answers whether it was written. */
-  async function onDocxSave(path: string, bytes: Uint8Array): Promise<boolean> {
-    if (isUntitled(path)) {
-      const doc = host.getDocument(path);
-      return doc ? (await onDocxSaveAs(doc, bytes)) !== null : false;
-    }
-    try {
-      await writeDocumentBase64(path, bytes);
-      host.markSelfSaved(path);
-      await refreshFingerprint(path);
-      host.setBinaryDirty(path, 'docx', false);
-      return true;
-    } catch (err) {
-      host.showError(errorMessage(err));
-      return false;
-    }
-  }
-
-  /** Takes a written copy into the tab of `doc`: readable path, fingerprint, record, activation, library. */
-  async function adoptCopy(doc: OpenDocument, chosen: string, kind: 'docx' | 'image'): Promise<string> {
+  /**
+   * Takes a copy the app has just written at `chosen` into the tab of `doc`: the readable path,
+   * its fingerprint, the record read back, activation and the library. Answers the readable path.
+   */
+  async function adoptCopy(doc: OpenDocument, chosen: string): Promise<string> {
     const readable = (await regrantSavedTarget(chosen)) ?? chosen;
     host.markSelfSaved(readable);
     const record = await readDocument(readable);
     host.setFingerprint(readable, record.fingerprint ?? null);
     releaseReplaced(doc.path, readable);
     host.replaceDocument(doc.path, record);
-    host.setBinaryDirty(doc.path, kind, false);
-    host.setBinaryDirty(readable, kind, false);
+    host.setChanged(doc.path, false);
+    host.setChanged(readable, false);
     host.activate(readable);
     await addToLibrary(readable);
     return readable;
-  }
-
-  async function onDocxSaveAs(doc: OpenDocument, given?: Uint8Array): Promise<string | null> {
-    try {
-      const bytes = given ?? (await serialiseDocx(doc.path));
-      if (!bytes) return null;
-      const name = isUntitled(doc.path) ? 'untitled.docx' : baseName(doc.path);
-      const chosen = await saveFileDialog(name, 'docx');
-      if (chosen === null) return null;
-      await writeDocumentBase64(chosen, bytes);
-      return await adoptCopy(doc, chosen, 'docx');
-    } catch (err) {
-      host.showError(errorMessage(err));
-      return null;
-    }
-  }
-
-  async function onImageSaveAs(doc: OpenDocument): Promise<string | null> {
-    const started = performance.now();
-    try {
-      const chosen = await saveFileDialog(proposedImageCopyName(doc.path), 'image');
-      if (chosen === null) return null;
-      const type = writableImageType(chosen);
-      if (type === null) {
-        host.showError(IMAGE_COPY_TYPES_ERROR);
-        return null;
-      }
-      const bytes = await serialiseImage(doc.path, type);
-      if (!bytes) return null;
-      await writeImage(chosen, bytes);
-      logPerf('save:image', started, `${doc.format}:${doc.displayName}`);
-      return await adoptCopy(doc, chosen, 'image');
-    } catch (err) {
-      host.showError(errorMessage(err));
-      return null;
-    }
   }
 
   // -------------------------------------------------------------------------
@@ -318,29 +214,13 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     timers.schedule(path);
   }
 
+  /** A due autosave: only an open, edited document that is not a draft; its pane may write it its own way. */
   async function runAutosave(path: string): Promise<void> {
     const doc = host.getDocument(path);
-    const action = autosaveAction({
-      path,
-      format: doc?.format ?? 'unknown',
-      open: doc !== undefined,
-      dirty: doc !== undefined && host.isDirty(doc),
-      active: host.activePath() === path,
-    });
-    if (!doc || action === null) return;
-    switch (action) {
-      case 'docx': {
-        const bytes = await serialiseDocx(path).catch(() => null);
-        if (bytes) await onDocxSave(path, bytes);
-        return;
-      }
-      case 'html':
-        if (host.saveAllHtmlPages) await host.saveAllHtmlPages(path, { silent: true });
-        else await onSave(doc, { silent: true });
-        return;
-      default:
-        await onSave(doc, { silent: true });
-    }
+    if (!doc || !host.isDirty(doc) || isUntitled(path)) return;
+    const own = paneFor(doc.format).saving?.autosave;
+    if (own) await own(doc, context);
+    else await onSave(doc, { silent: true });
   }
 
   /** Follows the autosave setting: on schedules every edited document, off cancels every timer. */
@@ -371,21 +251,24 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     drafts.dispose();
   }
 
-  return {
+  const self = {
     drafts,
     onSave,
     onSaveAs,
-    onDocxSave,
-    onDocxSaveAs,
-    onImageSaveAs,
+    saveText,
+    writeBytes,
+    adoptCopy,
+    refreshFingerprint,
+    failed,
     onTxtChange,
     scheduleAutosave,
     runAutosave,
     setAutosave,
     onActivated,
     onClosed,
-    serialiseDocx,
     isAutosaveScheduled: (path: string) => timers.isScheduled(path),
     dispose,
   };
+  const context: PaneHooksContext = { host, saver: self };
+  return self;
 }

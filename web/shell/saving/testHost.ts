@@ -1,24 +1,29 @@
-// An in-memory workspace for the saving tests: records, edits, dirty flags and
-// everything the saver reports.
+// An in-memory workspace for the saving tests: records, edits, the panes'
+// changed marks and state, and everything the saver reports.
 import { vi } from 'vitest';
-import { isDirty, titleFor } from '../workspace/rules';
-import type { DocxSerialise, ImageSerialise } from '../workspace/paneProps';
-import type { DocumentInput, Fingerprint, OpenDocument } from '../workspace/types';
+import { isDirty } from '../workspace/registry';
+import { titleFor } from '../workspace/rules';
+import type { DocxMenuApi } from '../workspace/paneProps';
+import type { Conflict, DocumentInput, Fingerprint, OpenDocument } from '../workspace/types';
 import type { SaveHost, ToastKind } from './host';
 
 export interface TestHost extends SaveHost {
   docs: OpenDocument[];
   edits: Map<string, string>;
   active: string | null;
-  docxDirty: Set<string>;
-  imageDirty: Set<string>;
+  /** Paths whose pane changed the content itself. */
+  changed: Set<string>;
+  slices: Map<string, unknown>;
   fingerprints: Map<string, Fingerprint>;
   toasts: { text: string; kind?: ToastKind }[];
   errors: string[];
   selfSaved: string[];
   closed: string[];
-  docxFns: Map<string, DocxSerialise>;
-  imageFns: Map<string, ImageSerialise>;
+  conflicts: Conflict[];
+  /** What the panes registered: serialisers, print functions, Word menus. */
+  saveFns: Map<string, (...args: never[]) => unknown>;
+  printFns: Map<string, () => boolean | Promise<boolean>>;
+  menus: Map<string, DocxMenuApi>;
 }
 
 let tabs = 0;
@@ -34,19 +39,21 @@ export function createTestHost(initial: OpenDocument[] = []): TestHost {
     docs: [...initial],
     edits: new Map(),
     active: initial[0]?.path ?? null,
-    docxDirty: new Set(),
-    imageDirty: new Set(),
+    changed: new Set(),
+    slices: new Map(),
     fingerprints: new Map(),
     toasts: [],
     errors: [],
     selfSaved: [],
     closed: [],
-    docxFns: new Map(),
-    imageFns: new Map(),
+    conflicts: [],
+    saveFns: new Map(),
+    printFns: new Map(),
+    menus: new Map(),
     getDocument: (path) => host.docs.find((d) => d.path === path),
     openDocuments: () => host.docs,
     activePath: () => host.active,
-    isDirty: (d) => isDirty(d, { docxDirty: host.docxDirty, imageDirty: host.imageDirty, htmlPages: {} }, (p) => host.edits.get(p)),
+    isDirty: (d) => isDirty(d, { changed: host.changed, paneState: Object.fromEntries(host.slices) }, (p) => host.edits.get(p)),
     titleFor: (d) => titleFor(d, host.edits.get(d.path)),
     getEdit: (path) => host.edits.get(path),
     setEdit: (path, text) => {
@@ -64,12 +71,18 @@ export function createTestHost(initial: OpenDocument[] = []): TestHost {
       if (fingerprint) host.fingerprints.set(path, fingerprint);
       else host.fingerprints.delete(path);
     },
-    setBinaryDirty: (path, kind, dirty) => {
-      const set = kind === 'docx' ? host.docxDirty : host.imageDirty;
-      if (dirty) set.add(path);
-      else set.delete(path);
+    setChanged: (path, on) => {
+      if (on) host.changed.add(path);
+      else host.changed.delete(path);
+    },
+    slice: (path) => host.slices.get(path),
+    setSlice: (path, change) => {
+      const next = change(host.slices.get(path));
+      if (next === undefined) host.slices.delete(path);
+      else host.slices.set(path, next);
     },
     markSelfSaved: (path) => void host.selfSaved.push(path),
+    setConflict: (conflict) => void host.conflicts.push(conflict),
     activate: (path) => {
       host.active = path;
     },
@@ -78,8 +91,9 @@ export function createTestHost(initial: OpenDocument[] = []): TestHost {
       host.closed.push(path);
       host.docs = host.docs.filter((d) => d.path !== path);
     },
-    docxSaveFunction: (path) => host.docxFns.get(path) ?? null,
-    imageSaveFunction: (path) => host.imageFns.get(path) ?? null,
+    saveFunction: (path) => host.saveFns.get(path) ?? null,
+    printFunction: (path) => host.printFns.get(path) ?? null,
+    menu: (path) => host.menus.get(path) ?? null,
     showError: (text) => void host.errors.push(text),
     toast: (text, kind) => void host.toasts.push({ text, kind }),
   };

@@ -9,7 +9,7 @@ export {
   parseSnapshot,
   prepareFailedMessage,
   preserveFailedMessage,
-  rebuildRecord,
+  rebuildEntry,
   rebuildSnapshot,
   recoveredActivePath,
   recoveryMissingMessage,

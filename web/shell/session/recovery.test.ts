@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell } from '../testShell';
+import type { Saver } from '../saving/saver';
 import { createTestHost, doc } from '../saving/testHost';
-import type { HtmlPageBuffer, ViewMode } from '../workspace/types';
+import type { HtmlPageBuffer } from '../workspace/paneProps';
+import type { ViewMode } from '../workspace/types';
 import {
   buildSnapshot,
   createSetupPreparation,
@@ -41,17 +43,17 @@ function source(pages: Record<string, HtmlPageBuffer> = {}) {
   ]);
   host.active = '/d/w.docx';
   host.edits.set('/d/notes.md', 'new');
-  host.docxDirty.add('/d/w.docx');
-  host.imageDirty.add('/d/p.webp');
-  host.docxFns.set('/d/w.docx', () => new Uint8Array([80, 75]));
+  host.changed.add('/d/w.docx');
+  host.changed.add('/d/p.webp');
+  host.saveFns.set('/d/w.docx', () => new Uint8Array([80, 75]));
   const imageFn = vi.fn(() => ({ buffer: new Uint8Array([1, 2]), mime: 'image/webp' }));
-  host.imageFns.set('/d/p.webp', imageFn);
+  host.saveFns.set('/d/p.webp', imageFn);
+  if (Object.keys(pages).length > 0) host.slices.set('/s/index.html', { pages, apply: 0 });
   const views: Record<string, ViewMode> = { '/d/notes.md': 'source' };
   const full: PreparationHost = {
     ...host,
-    isDirty: (d) => host.isDirty(d) || (d.format === 'html' && Object.keys(pages).length > 0),
     viewOf: (path) => views[path],
-    htmlPagesOf: (entry) => (entry === '/s/index.html' ? pages : undefined),
+    hooks: { host, saver: {} as Saver },
     showError: vi.fn(),
     destroyWindow: vi.fn(async () => {}),
   };
@@ -78,18 +80,18 @@ describe('packing unsaved work', () => {
 
   it('a Word document its pane cannot serialise fails by name', async () => {
     const { host, full } = source();
-    host.docxFns.delete('/d/w.docx');
+    host.saveFns.delete('/d/w.docx');
     await expect(buildSnapshot(full)).rejects.toThrow('Could not preserve w.docx.');
   });
 
   it('prepares once, destroys the window, and after a failure may try again', async () => {
     const { host, full } = source();
-    host.docxFns.delete('/d/w.docx');
+    host.saveFns.delete('/d/w.docx');
     const prepare = createSetupPreparation(full);
     expect(await prepare()).toBe(false);
     expect(full.showError).toHaveBeenCalledWith('Setup could not preserve unsaved changes: Could not preserve w.docx.');
     expect(full.destroyWindow).not.toHaveBeenCalled();
-    host.docxFns.set('/d/w.docx', () => new Uint8Array([1]));
+    host.saveFns.set('/d/w.docx', () => new Uint8Array([1]));
     expect(await prepare()).toBe(true);
     expect(await prepare()).toBe(false);
     expect(full.destroyWindow).toHaveBeenCalledTimes(1);
@@ -111,14 +113,14 @@ describe('unpacking', () => {
     const pages = { '/s/b.html': { original: 'b', edited: 'b2' } };
     const snapshot = await buildSnapshot(source(pages).full);
     const docs = rebuildSnapshot(JSON.parse(JSON.stringify(snapshot)) as SetupRecoverySnapshot);
-    expect(docs.map((d) => [d.record.path, d.record.content, d.dirty, d.view])).toEqual([
+    expect(docs.map((d) => [d.record.path, d.record.content, d.changed, d.view])).toEqual([
       ['/d/notes.md', 'old', undefined, 'source'],
-      ['/d/w.docx', 'UEs=', 'docx', 'preview'],
-      ['/d/p.webp', 'data:image/webp;base64,AQI=', 'image', 'preview'],
+      ['/d/w.docx', 'UEs=', true, 'preview'],
+      ['/d/p.webp', 'data:image/webp;base64,AQI=', true, 'preview'],
       ['/s/index.html', '<p>', undefined, 'preview'],
     ]);
     expect(docs[0]!.editedText).toBe('new');
-    expect(docs[3]!.htmlPages).toEqual(pages);
+    expect(docs[3]!.slice).toEqual({ pages, apply: 1 });
   });
 
   function target(active: string | null = null) {

@@ -1,26 +1,27 @@
 // Unsaved work across an installer restart: every edited document is packed
 // into a snapshot the backend keeps, and unpacked after the restart.
 import {
-  bytesToBase64,
   clearSetupRecovery,
   errorMessage,
   listen,
   loadSetupRecovery,
   saveSetupRecovery,
 } from '../bridge';
-import { DOCX_MIME } from '../saving/docx';
-import { writableImageType } from '../saving/naming';
-import type { DocxSerialise, ImageSerialise } from '../workspace/paneProps';
-import type { DocumentInput, HtmlPageBuffer, OpenDocument, ViewMode } from '../workspace/types';
+import type { PaneHooksContext } from '../workspace/descriptor';
+import { paneFor } from '../workspace/registry';
+import type { DocumentFormat, DocumentInput, OpenDocument, ViewMode } from '../workspace/types';
 
 export type RecoveredRecord = Omit<OpenDocument, 'assetUrl' | 'tabKey'>;
 
+/**
+ * One document of the snapshot: its record and view, its edited text, and what its pane packs
+ * (a Word document's or image's bytes as `binary`, an HTML site's `htmlPages`).
+ */
 export interface SnapshotEntry {
   document: RecoveredRecord;
   view: ViewMode;
-  binary?: { base64: string; mime: string };
   editedText?: string;
-  htmlPages?: Record<string, HtmlPageBuffer>;
+  [packed: string]: unknown;
 }
 
 export interface SetupRecoverySnapshot {
@@ -40,35 +41,24 @@ export interface RecoverySourceHost {
   isDirty(doc: OpenDocument): boolean;
   getEdit(path: string): string | undefined;
   viewOf(path: string): ViewMode | undefined;
-  htmlPagesOf(entry: string): Readonly<Record<string, HtmlPageBuffer>> | undefined;
-  docxSaveFunction(path: string): DocxSerialise | null;
-  imageSaveFunction(path: string): ImageSerialise | null;
+  /** What the panes' packing acts through. */
+  hooks: PaneHooksContext;
 }
 
-function bytesOf(buffer: ArrayBuffer | Uint8Array): Uint8Array {
-  return buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
-}
-
-/** Packs every document with unsaved changes, in tab order; fails when one cannot be serialised. */
+/** Packs every document with unsaved changes, in tab order; fails when one cannot be packed. */
 export async function buildSnapshot(host: RecoverySourceHost): Promise<SetupRecoverySnapshot> {
   const documents: SnapshotEntry[] = [];
   for (const doc of host.openDocuments()) {
     if (!host.isDirty(doc)) continue;
     const { assetUrl: _asset, tabKey: _tab, ...record } = doc;
     const entry: SnapshotEntry = { document: record, view: host.viewOf(doc.path) ?? 'preview' };
-    if (doc.format === 'docx') {
-      const bytes = await host.docxSaveFunction(doc.path)?.();
-      if (!bytes || bytes.length === 0) throw new Error(preserveFailedMessage(doc.displayName));
-      entry.binary = { base64: bytesToBase64(bytes), mime: DOCX_MIME };
-    } else if (doc.format === 'image') {
-      const out = await host.imageSaveFunction(doc.path)?.(writableImageType(doc.path) ?? 'png');
-      const bytes = out ? bytesOf(out.buffer) : null;
-      if (!out || !bytes || bytes.length === 0) throw new Error(preserveFailedMessage(doc.displayName));
-      entry.binary = { base64: bytesToBase64(bytes), mime: out.mime };
+    const recovery = paneFor(doc.format).recovery;
+    if (recovery) {
+      const packed = await recovery.pack(doc, host.hooks);
+      if (!packed) throw new Error(preserveFailedMessage(doc.displayName));
+      Object.assign(entry, packed);
     } else {
       entry.editedText = host.getEdit(doc.path) ?? doc.content;
-      const pages = doc.format === 'html' ? host.htmlPagesOf(doc.path) : undefined;
-      if (pages && Object.keys(pages).length > 0) entry.htmlPages = { ...pages };
     }
     documents.push(entry);
   }
@@ -97,41 +87,37 @@ export function parseSnapshot(text: string | null): SetupRecoverySnapshot | null
   };
 }
 
-/** The record a snapshot entry stands for; a Word document or image needs its bytes. */
-export function rebuildRecord(entry: SnapshotEntry): DocumentInput {
-  const doc = isObject(entry) && isObject(entry.document) ? entry.document : null;
-  if (!doc || typeof doc.path !== 'string' || typeof doc.format !== 'string') throw new Error('Recovery data is malformed.');
-  const name = typeof doc.displayName === 'string' ? doc.displayName : doc.path;
-  const record: DocumentInput = { ...doc, displayName: name, content: typeof doc.content === 'string' ? doc.content : '' };
-  const binary = isObject(entry.binary) ? entry.binary : null;
-  if (doc.format === 'docx') {
-    if (!binary || typeof binary.base64 !== 'string') throw new Error(recoveryMissingMessage(name));
-    record.content = binary.base64;
-  } else if (doc.format === 'image') {
-    if (!binary || typeof binary.base64 !== 'string' || typeof binary.mime !== 'string') throw new Error(recoveryMissingMessage(name));
-    record.content = `data:${binary.mime};base64,${binary.base64}`;
-  }
-  return record;
-}
-
 export interface RecoveredDocument {
   record: DocumentInput;
   view: ViewMode;
   editedText?: string;
-  htmlPages?: Record<string, HtmlPageBuffer>;
-  /** Word documents and images come back unsaved. */
-  dirty?: 'docx' | 'image';
+  /** The pane's state of the document (an HTML site's pages). */
+  slice?: unknown;
+  /** The content is unsaved work of the pane's own (a Word document, an image), so it comes back unsaved. */
+  changed?: boolean;
+}
+
+/** What a snapshot entry stands for; a document whose pane packed its own data needs that data back. */
+export function rebuildEntry(entry: SnapshotEntry): RecoveredDocument {
+  const doc = isObject(entry) && isObject(entry.document) ? entry.document : null;
+  if (!doc || typeof doc.path !== 'string' || typeof doc.format !== 'string') throw new Error('Recovery data is malformed.');
+  const name = typeof doc.displayName === 'string' ? doc.displayName : doc.path;
+  const record: DocumentInput = { ...doc, displayName: name, content: typeof doc.content === 'string' ? doc.content : '' };
+  const recovered: RecoveredDocument = { record, view: entry.view ?? 'preview' };
+  if (typeof entry.editedText === 'string') recovered.editedText = entry.editedText;
+  const recovery = paneFor(doc.format as DocumentFormat).recovery;
+  if (recovery) {
+    const unpacked = recovery.unpack(entry, record.content);
+    if (!unpacked) throw new Error(recoveryMissingMessage(name));
+    record.content = unpacked.content;
+    if (unpacked.slice !== undefined) recovered.slice = unpacked.slice;
+    if (unpacked.changed) recovered.changed = true;
+  }
+  return recovered;
 }
 
 export function rebuildSnapshot(snapshot: SetupRecoverySnapshot): RecoveredDocument[] {
-  return snapshot.documents.map((entry) => {
-    const record = rebuildRecord(entry);
-    const doc: RecoveredDocument = { record, view: entry.view ?? 'preview' };
-    if (typeof entry.editedText === 'string') doc.editedText = entry.editedText;
-    if (isObject(entry.htmlPages)) doc.htmlPages = entry.htmlPages as Record<string, HtmlPageBuffer>;
-    if (record.format === 'docx' || record.format === 'image') doc.dirty = record.format;
-    return doc;
-  });
+  return snapshot.documents.map(rebuildEntry);
 }
 
 /** Which recovered path comes to the front. */
@@ -144,8 +130,8 @@ export function recoveredActivePath(snapshot: SetupRecoverySnapshot, restored: r
 export interface RecoveryTargetHost {
   /**
    * Inserts a recovered document: in place of an open record with the same
-   * path (keeping its tab key) or appended; applies its edit, page buffers,
-   * view and dirty flag, and stores its fingerprint.
+   * path (keeping its tab key) or appended; applies its edit, pane state,
+   * view and changed mark, and stores its fingerprint.
    */
   insertRecovered(doc: RecoveredDocument): void;
   activePath(): string | null;

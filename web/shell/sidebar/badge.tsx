@@ -1,17 +1,9 @@
 // The small coloured format badge in front of every tab.
 import { baseName, isUntitled, type DocumentFormat } from '../bridge';
+import { FORMAT_TRAITS } from '../formats';
 
-export const FORMAT_BADGES: Record<DocumentFormat, { label: string; color: string }> = {
-  pdf: { label: 'PDF', color: '#B83A2F' },
-  md: { label: 'MD', color: '#2F7D45' },
-  mdx: { label: 'MDX', color: '#7A5CAE' },
-  html: { label: 'HTML', color: '#B45424' },
-  docx: { label: 'DOCX', color: '#1F5FAE' },
-  image: { label: 'IMG', color: '#8A3B8E' },
-  web: { label: 'WEB', color: '#0F737A' },
-  txt: { label: 'TXT', color: '#68707A' },
-  unknown: { label: '?', color: '#68707A' },
-};
+/** Each format's badge label and colour, from the format table. */
+export const FORMAT_BADGES: Readonly<Record<DocumentFormat, { label: string; color: string }>> = FORMAT_TRAITS;
 
 const NAMED: Record<string, string> = {
   '.env': 'ENV',
@@ -28,7 +20,7 @@ const ALIASES: Record<string, string> = { jpeg: 'JPG', markdown: 'MD', text: 'TX
 /** The badge text: the format label for URL tabs and drafts, otherwise from the file name. */
 export function badgeText(path: string, format: DocumentFormat): string {
   const label = FORMAT_BADGES[format].label;
-  if (format === 'web' || isUntitled(path)) return label;
+  if (path.startsWith('web:') || isUntitled(path)) return label;
   const name = baseName(path).toLowerCase();
   if (NAMED[name]) return NAMED[name];
   const dot = name.lastIndexOf('.');

@@ -4,7 +4,8 @@ import { flush, render, type Rendered } from '../testRender';
 import { removeFakeShell } from '../testShell';
 import { createWorkspaceController, type WorkspaceController } from '../workspace/controller';
 import { installFakeBackend } from '../workspace/testBackend';
-import { moveTab, type Reorder } from './drag';
+import { moveTab } from '../workspace/rules';
+import type { Reorder } from './drag';
 import { TabList } from './TabList';
 
 it.each([

@@ -12,15 +12,6 @@ export interface DropTarget {
   position: DropPosition;
 }
 
-/** Moves the item at `from` next to the item at `target`: out of its place, then in before or after it. */
-export function moveTab<T>(list: readonly T[], from: number, target: number, position: DropPosition): T[] {
-  const next = [...list];
-  if (from === target || from < 0 || target < 0 || from >= list.length || target >= list.length) return next;
-  const [item] = next.splice(from, 1);
-  next.splice((from < target ? target - 1 : target) + (position === 'after' ? 1 : 0), 0, item!);
-  return next;
-}
-
 /** Moves the tab of `from` before or after the tab of `to` (paths). */
 export type Reorder = (from: string, to: string, position: DropPosition) => void;
 

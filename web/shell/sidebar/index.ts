@@ -15,7 +15,7 @@ export {
   useSidebarLayout,
   type SidebarLayout,
 } from './layout';
-export { DRAG_THRESHOLD_PX, moveTab, useTabDrag, type DropPosition, type DropTarget, type Reorder, type TabDrag } from './drag';
+export { DRAG_THRESHOLD_PX, useTabDrag, type DropPosition, type DropTarget, type Reorder, type TabDrag } from './drag';
 export { clearRecentFiles, PlusMenuItems, RECENT_MENU_LIMIT, RecentMenuItems } from './menus';
 export { breadcrumbs, commonFolder, fileName, folderPath, relativePath } from './paths';
 export { RAIL_CLOSE_HIDE_MS, RailTabs, type RailTabsProps } from './RailTabs';

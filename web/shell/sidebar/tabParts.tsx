@@ -4,7 +4,8 @@ import { useMemo, type KeyboardEvent, type MouseEvent, type PointerEvent } from 
 import { isMenuKey, menuPointFor } from '../chrome/PopupMenu';
 import { useWorkspaceState, type WorkspaceController } from '../workspace/controller';
 import { useLiveEdit } from '../workspace/edits';
-import { isDirty, titleFor } from '../workspace/rules';
+import { isDirty } from '../workspace/registry';
+import { titleFor } from '../workspace/rules';
 import type { OpenDocument } from '../workspace/types';
 import type { TabDrag } from './drag';
 
@@ -14,20 +15,11 @@ export type OpenTabMenu = (doc: OpenDocument, title: string, x: number, y: numbe
 /** The live title and dirtiness of one tab. */
 export function useTab(controller: WorkspaceController, doc: OpenDocument): { title: string; dirty: boolean } {
   const edit = useLiveEdit(controller.edits, doc.path);
-  const binaryDirty = useWorkspaceState(controller, (s) => s.docxDirty.has(doc.path) || s.imageDirty.has(doc.path));
-  const pages = useWorkspaceState(controller, (s) => s.htmlPages[doc.path]);
+  const changed = useWorkspaceState(controller, (s) => s.changed.has(doc.path));
+  const slice = useWorkspaceState(controller, (s) => s.paneState[doc.path]);
   const dirty = useMemo(
-    () =>
-      isDirty(
-        doc,
-        {
-          docxDirty: binaryDirty ? new Set([doc.path]) : new Set(),
-          imageDirty: binaryDirty ? new Set([doc.path]) : new Set(),
-          htmlPages: pages ? { [doc.path]: pages } : {},
-        },
-        () => edit,
-      ),
-    [doc, binaryDirty, pages, edit],
+    () => isDirty(doc, { changed: changed ? new Set([doc.path]) : new Set(), paneState: slice === undefined ? {} : { [doc.path]: slice } }, () => edit),
+    [doc, changed, slice, edit],
   );
   return { title: titleFor(doc, edit), dirty };
 }

@@ -1,24 +1,24 @@
 import { act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { DocumentFormat, ViewMode } from '../formats';
+import { zoomRule } from '../workspace/registry';
 import { useReadingZoom, ZOOM_OVERLAY_MS, zoomTargetFor, type ZoomPatch, type ZoomSettings } from './zoom';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-// The workspace's markup, reduced to what the zoom reads.
-const PANES = `
-  <div data-tl-format="md" data-tl-view="preview"><p id="md-preview">text</p></div>
-  <div data-tl-format="mdx" data-tl-view="source"><div class="cm-editor"><div id="mdx-source"></div></div></div>
-  <div data-tl-format="txt" data-tl-view="source"><div id="txt"></div></div>
-  <div data-tl-format="html" data-tl-view="source">
-    <div class="cm-editor"><div id="html-source"></div></div>
-    <div id="html-outside"></div>
-  </div>
-  <div data-tl-format="pdf"><canvas id="pdf"></canvas></div>
-  <div data-tl-format="image"><img id="image" /></div>
-  <div data-tl-format="web"><div id="web"></div></div>
-  <aside id="sidebar"></aside>
-`;
+// The workspace's layers, reduced to what the zoom reads: each marked with the rule of its pane.
+const layer = (format: DocumentFormat, view: ViewMode, inner: string) => `<div data-tl-zoom="${zoomRule(format, view) ?? 'none'}">${inner}</div>`;
+const PANES = [
+  layer('md', 'preview', '<p id="md-preview">text</p>'),
+  layer('mdx', 'source', '<div class="cm-editor"><div id="mdx-source"></div></div>'),
+  layer('txt', 'preview', '<div id="txt"></div>'),
+  layer('html', 'source', '<div class="cm-editor"><div id="html-source"></div></div><div id="html-outside"></div>'),
+  layer('pdf', 'preview', '<canvas id="pdf"></canvas>'),
+  layer('image', 'preview', '<img id="image" />'),
+  layer('web', 'preview', '<div id="web"></div>'),
+  '<aside id="sidebar"></aside>',
+].join('');
 
 const byId = (id: string) => document.getElementById(id)!;
 

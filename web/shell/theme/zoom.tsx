@@ -1,9 +1,10 @@
 // Ctrl (Command) + wheel over a document changes the reading or source size
 // instead of scrolling, with a short overlay showing the new size.
 //
-// The workspace marks the element of the active document with
-// `data-tl-format` (the format name) and `data-tl-view` (its view mode); the
-// zoom reads those from the element under the pointer.
+// The workspace marks the layer of the active document with `data-tl-zoom`:
+// which size its pane follows ("reading", "source", "editor" for the source
+// size over a source editor only, or "none"); the zoom reads it from the
+// element under the pointer.
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 
 /** Which size setting a zoom changes. */
@@ -34,15 +35,9 @@ export type ZoomPatch = Partial<ZoomSettings>;
 
 /** The size setting a wheel over `element` changes, or null when the wheel should scroll as usual. */
 export function zoomTargetFor(element: Element | null): ZoomTarget | null {
-  const pane = element?.closest('[data-tl-format]');
-  if (!pane) return null;
-  const format = pane.getAttribute('data-tl-format');
-  if (format === 'md' || format === 'mdx') {
-    return pane.getAttribute('data-tl-view') === 'source' ? 'source' : 'reading';
-  }
-  if (format === 'txt') return 'reading';
-  // An HTML page keeps its own zoom; only its source editor follows the source size.
-  if (format === 'html') return element?.closest('.cm-editor') ? 'source' : null;
+  const rule = element?.closest('[data-tl-zoom]')?.getAttribute('data-tl-zoom');
+  if (rule === 'reading' || rule === 'source') return rule;
+  if (rule === 'editor') return element?.closest('.cm-editor') ? 'source' : null;
   return null;
 }
 
@@ -58,7 +53,7 @@ export function zoomPercent(size: number, scale: ZoomScale): string {
 }
 
 function activePane(): Element | null {
-  return document.querySelector('[data-tl-format]:not([hidden])');
+  return document.querySelector('[data-tl-zoom]');
 }
 
 /**

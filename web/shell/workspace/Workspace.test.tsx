@@ -4,7 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { removeFakeShell } from '../testShell';
 import { createWorkspaceController, type WorkspaceController } from './controller';
-import { PANE_UNAVAILABLE_TEXT } from './panes';
+import { PANE_UNAVAILABLE_TEXT } from './frames';
 import { installFakeBackend } from './testBackend';
 import { Workspace } from './Workspace';
 

@@ -13,8 +13,8 @@ import { useSettings } from '../settings';
 import { createCommandHost, useCommandContext, type ShellActions } from './commandHost';
 import { WorkspaceDialogs } from './dialogs';
 import { useWorkspaceFind } from './find';
-import { PaneHost, placesFindBarItself } from './PaneHost';
-import { preloadPane, warmTextPane } from './panes';
+import { PaneHost } from './PaneHost';
+import { findTraits, preloadPane, warmTextPane } from './registry';
 import { useOpenRoutes } from './routes';
 import { useActiveTitles } from './titles';
 
@@ -30,9 +30,11 @@ export interface WorkspaceProps {
   onToggleAutoSave?: () => void;
   /** The `restoreSession` setting. */
   restoreSession?: boolean;
+  /** Shown over the content plane (the reading-size overlay). */
+  contentOverlay?: ReactNode;
 }
 
-export function Workspace({ notify, controller: given, onOpenSettings, autoSave = false, onToggleAutoSave, restoreSession = true }: WorkspaceProps) {
+export function Workspace({ notify, controller: given, onOpenSettings, autoSave = false, onToggleAutoSave, restoreSession = true, contentOverlay }: WorkspaceProps) {
   const notifyRef = useRef(notify);
   useEffect(() => {
     notifyRef.current = notify;
@@ -46,6 +48,7 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
   useEffect(() => void controller.startup(), [controller]);
   useEffect(() => warmTextPane(), []);
   useEffect(() => installDraftFlush(controller.saver.drafts), [controller]);
+  useEffect(() => installViewStateFlush(controller), [controller]);
   useQuitGuard(controller);
   useOpenRoutes(controller);
   const restoringSession = useWorkspaceState(controller, (s) => s.restoring);
@@ -95,6 +98,7 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
           onOpenSettings={onOpenSettings}
           onCollapsedChange={setRail}
           onSearchAll={() => find.openFindAll()}
+          onReorder={controller.reorder}
           appearance={<AppearancePanel onMoreSettings={openSettings} />}
         />
       )}
@@ -108,7 +112,13 @@ export function Workspace({ notify, controller: given, onOpenSettings, autoSave 
           />
         )}
         <div ref={planeRef} className="relative flex min-h-0 flex-1">
-          <ContentPlane controller={controller} restoring={restoringSession} findBar={find.findBar} providerKind={activePath ? find.getProvider(activePath)?.kind : undefined} />
+          <ContentPlane
+            controller={controller}
+            restoring={restoringSession}
+            findBar={find.findBar}
+            providerKind={activePath ? find.getProvider(activePath)?.kind : undefined}
+            overlay={contentOverlay}
+          />
         </div>
         {!distractionFree.active && (
           <DocumentStatusBar
@@ -158,19 +168,32 @@ function useQuitGuard(controller: WorkspaceController): void {
   }, [controller]);
 }
 
+/** Where the user left each document is written before the page goes away (quit, reload). */
+function installViewStateFlush(controller: WorkspaceController): () => void {
+  const flush = () => controller.flushAllViewState();
+  window.addEventListener('pagehide', flush);
+  window.addEventListener('beforeunload', flush);
+  return () => {
+    window.removeEventListener('pagehide', flush);
+    window.removeEventListener('beforeunload', flush);
+  };
+}
+
 interface ContentPlaneProps {
   controller: WorkspaceController;
   restoring: boolean;
   findBar: ReactNode;
   providerKind?: string;
+  overlay?: ReactNode;
 }
 
-function ContentPlane({ controller, restoring, findBar, providerKind }: ContentPlaneProps) {
+function ContentPlane({ controller, restoring, findBar, providerKind, overlay }: ContentPlaneProps) {
   const openingPath = useWorkspaceState(controller, (s) => s.openingPath);
   const active = useWorkspaceState(controller, (s) => s.openDocs.find((doc) => doc.path === s.activePath) ?? null);
   const anyOpen = useWorkspaceState(controller, (s) => s.openDocs.length > 0);
   const view = useWorkspaceState(controller, (s) => (s.activePath ? s.views[s.activePath] : undefined) ?? 'preview');
-  const floatFindBar = findBar !== null && active !== null && !placesFindBarItself(active.format, view, providerKind);
+  const find = active ? findTraits(active.format, view) : null;
+  const floatFindBar = findBar !== null && find !== null && find.placement(providerKind) === 'float';
   return (
     <main data-tl-content-plane="" className="relative min-w-0 flex-1 overflow-hidden bg-reader-surface text-reader-text">
       <PaneHost controller={controller} findBar={floatFindBar ? null : findBar} />
@@ -182,8 +205,9 @@ function ContentPlane({ controller, restoring, findBar, providerKind }: ContentP
         ) : (
           <EmptyState controller={controller} />
         ))}
-      {floatFindBar && <FindBarFloat top={active.format === 'html' ? 56 : 12}>{findBar}</FindBarFloat>}
+      {floatFindBar && <FindBarFloat top={find.floatTop}>{findBar}</FindBarFloat>}
       {openingPath !== null && <OpeningStrip path={openingPath} />}
+      {overlay}
     </main>
   );
 }

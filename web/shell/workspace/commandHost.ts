@@ -6,7 +6,8 @@ import type { FindController } from '../find';
 import type { Settings, SettingsPatch } from '../settings';
 import { toast } from '../toasts';
 import type { WorkspaceController } from './controller';
-import { canEdit, canPrint, canSaveAs, isTextReplaceable } from './rules';
+import { traitsOf } from '../formats';
+import { paneFor } from './registry';
 import { useWorkspaceState } from './controller';
 
 export interface ShellActions {
@@ -31,7 +32,6 @@ export function createCommandHost(controller: WorkspaceController, find: () => F
     requestClose: (path) => controller.requestClose(path),
     reload: (path) => void controller.reload(path),
     save: (path) => void controller.saveCommand(path),
-    saveHtml: (path) => void controller.saveCommand(path),
     saveAs: (path) => void controller.onSaveAs(path),
     print: (path) => void controller.print(path),
     copyContents: (path) => void controller.copyContents(path),
@@ -61,28 +61,37 @@ export function useCommandContext(
   const docs = useWorkspaceState(controller, (s) => s.openDocs);
   const activePath = useWorkspaceState(controller, (s) => s.activePath);
   const views = useWorkspaceState(controller, (s) => s.views);
+  // Whether saving applies may follow the pane's state (an image's changes).
+  const changed = useWorkspaceState(controller, (s) => s.changed);
   const recent = useWorkspaceState(controller, (s) => s.recent);
   const { wordWrap, spellcheck, contrast } = settings;
   const provider = activePath ? find.getProvider(activePath) : null;
   return useMemo(() => {
     const activeDoc = docs.find((doc) => doc.path === activePath) ?? null;
+    const traits = activeDoc ? traitsOf(activeDoc.format) : null;
+    const pane = activeDoc ? paneFor(activeDoc.format) : null;
     return {
       documents: docs.map((doc) => ({ path: doc.path, title: controller.titleFor(doc) })),
-      active: activeDoc
-        ? {
-            path: activeDoc.path,
-            format: activeDoc.format,
-            view: views[activeDoc.path] ?? null,
-            editable: canEdit(activeDoc.format),
-            saveAs: canSaveAs(activeDoc.format),
-            printable: canPrint(activeDoc.format),
-            textReplaceable: isTextReplaceable(activeDoc.format),
-          }
-        : null,
+      active:
+        activeDoc && traits && pane
+          ? {
+              path: activeDoc.path,
+              format: activeDoc.format,
+              view: views[activeDoc.path] ?? null,
+              editable: traits.editable && controller.canSaveNow(activeDoc.path),
+              saveAs: traits.editable,
+              printable: controller.canPrintNow(activeDoc.path, traits.printable),
+              textReplaceable: traits.textReplaceable,
+              viewSwitch: traits.viewSwitch,
+              markdown: traits.markdown,
+              events: pane.events ?? {},
+              menus: pane.menus,
+            }
+          : null,
       recent,
       settings: { wordWrap, spellcheck, contrast },
       find: { open: find.isOpen, canOpen: find.canOpen, canReplace: provider?.canReplace ?? false },
       docxMenu: activeDoc ? controller.docxMenuFor(activeDoc.path) : null,
     };
-  }, [controller, docs, activePath, views, recent, wordWrap, spellcheck, contrast, find.isOpen, find.canOpen, provider]);
+  }, [controller, docs, activePath, views, changed, recent, wordWrap, spellcheck, contrast, find.isOpen, find.canOpen, provider]);
 }

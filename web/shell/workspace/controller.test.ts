@@ -342,7 +342,7 @@ describe('sibling images', () => {
     await ws.openImageSibling('/p/1.png', '/p/2.png');
     expect(ws.getState().openDocs.map((doc) => [doc.path, doc.tabKey])).toEqual([['/p/2.png', key]]);
     expect(ws.getState().activePath).toBe('/p/2.png');
-    ws.markBinaryDirty('/p/2.png', 'image');
+    ws.markChanged('/p/2.png');
     await ws.openImageSibling('/p/2.png', '/p/3.png');
     expect(tabs()).toEqual(['/p/2.png', '/p/3.png']);
   });

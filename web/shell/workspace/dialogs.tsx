@@ -1,26 +1,28 @@
 // The workspace's dialogs: the error dialog, the conflict with a change on
-// disk, the questions before closing an edited tab or quitting, and the URL dialog.
+// disk, the questions before closing an edited tab or quitting, the URL
+// dialog, and the dialogs the panes' own hooks open.
 import { useState } from 'react';
 import { baseName } from '../bridge';
-import { HtmlPagesDialog, SaveChangesDialog, UnsavedChangesDialog } from '../saving/dialogs';
+import { SaveChangesDialog, UnsavedChangesDialog } from '../saving/dialogs';
 import { useWorkspaceState, type WorkspaceController } from './controller';
 import { buttonClass, Modal } from './Modal';
 import { recentUrls } from './recentUrls';
 import { conflictMessage } from './rules';
+import { PANE_DESCRIPTORS } from './registry';
 import { findDoc } from './state';
 
 export function WorkspaceDialogs({ controller }: { controller: WorkspaceController }) {
   const errorText = useWorkspaceState(controller, (s) => s.errorText);
   const conflict = useWorkspaceState(controller, (s) => s.conflict);
   const closePrompt = useWorkspaceState(controller, (s) => s.closePrompt);
-  const pagesPrompt = useWorkspaceState(controller, (s) => s.pagesPrompt);
+  const paneState = useWorkspaceState(controller, (s) => s.paneState);
   const quitPrompt = useWorkspaceState(controller, (s) => s.quitPrompt);
   const urlDialogOpen = useWorkspaceState(controller, (s) => s.urlDialogOpen);
   return (
     <>
       {urlDialogOpen && <UrlDialog controller={controller} />}
       {closePrompt !== null && <CloseQuestion controller={controller} path={closePrompt} />}
-      {pagesPrompt !== null && <PagesQuestion key={pagesPrompt.entry} controller={controller} entry={pagesPrompt.entry} mode={pagesPrompt.mode} />}
+      {PANE_DESCRIPTORS.map(({ name, Dialogs }) => Dialogs && <Dialogs key={name} context={controller.hooks} paneState={paneState} />)}
       {quitPrompt !== null && (
         <UnsavedChangesDialog names={quitPrompt} onCancel={() => controller.answerQuit(false)} onQuit={() => controller.answerQuit(true)} />
       )}
@@ -57,21 +59,6 @@ function CloseQuestion({ controller, path }: { controller: WorkspaceController; 
   const doc = findDoc(controller.getState(), path);
   const title = doc ? controller.titleFor(doc) : baseName(path);
   return <SaveChangesDialog title={title} onAnswer={(choice) => void controller.answerClosePrompt(choice)} />;
-}
-
-function PagesQuestion({ controller, entry, mode }: { controller: WorkspaceController; entry: string; mode: 'close' | 'save' }) {
-  const currentPage = useWorkspaceState(controller, (s) => s.htmlActivePage[entry] ?? entry);
-  // The list is taken when the dialog opens; the answer acts on the pages as they are then.
-  const [pages] = useState(() => controller.dirtyPagePaths(entry));
-  return (
-    <HtmlPagesDialog
-      entry={entry}
-      mode={mode}
-      pages={pages}
-      currentPage={currentPage}
-      onAnswer={(choice) => void controller.answerPagesPrompt(choice)}
-    />
-  );
 }
 
 function UrlDialog({ controller }: { controller: WorkspaceController }) {

@@ -4,6 +4,7 @@
 import { useMemo } from 'react';
 import { useFindController, type FindController, type FindDocument } from '../find';
 import { useWorkspaceState, type WorkspaceController } from './controller';
+import { findTraits } from './registry';
 import { titleFor } from './rules';
 
 export function useWorkspaceFind(controller: WorkspaceController): FindController {
@@ -11,7 +12,7 @@ export function useWorkspaceFind(controller: WorkspaceController): FindControlle
   const views = useWorkspaceState(controller, (s) => s.views);
   const activePath = useWorkspaceState(controller, (s) => s.activePath);
   const documents = useMemo<FindDocument[]>(
-    () => docs.map((doc) => ({ path: doc.path, displayName: titleFor(doc), format: doc.format, view: views[doc.path] ?? 'preview' })),
+    () => docs.map((doc) => ({ path: doc.path, displayName: titleFor(doc), find: findTraits(doc.format, views[doc.path] ?? 'preview') })),
     [docs, views],
   );
   const registry = useMemo(

@@ -2,10 +2,11 @@
 // are opened and closed, and the host that shows each one in its pane.
 export { createWorkspaceController, useWorkspaceState, VIEW_STATE_DELAY_MS } from './controller';
 export type { ControllerOptions, OpenOptions, PrintFunction, SaveFunction, WorkspaceController, WorkspaceSettings } from './controller';
+export type * from './descriptor';
 export { EditStore, LIVE_EDIT_DELAY_MS, useLiveEdit } from './edits';
 export type * from './paneProps';
-export { afterTwoFrames, PaneHost } from './PaneHost';
-export { PANES, preloadPane } from './panes';
+export { PaneHost } from './PaneHost';
+export { findTraits, isDirty, paneFor, preloadPane, zoomRule } from './registry';
 export { rememberUrl, recentUrls } from './recentUrls';
 export * from './rules';
 export type * from './types';

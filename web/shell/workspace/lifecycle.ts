@@ -1,7 +1,7 @@
 // The workspace's life around its documents: the settings it follows, the session written as tabs
 // change, the start-up restore, and the packing and unpacking of unsaved work around a setup run.
 import { destroyWindow, listRecent, type DocumentFormat } from '../bridge';
-import type { Saver, SaveHost, ToastKind } from '../saving';
+import type { Saver, ToastKind } from '../saving';
 import {
   createSessionWriter,
   createSetupPreparation,
@@ -15,7 +15,8 @@ import {
 } from '../session';
 import { showWindowOnce } from '../window';
 import type { EditStore } from './edits';
-import { bumpApply, ensureView, restoreDraft as restoreDraftIn, setFlag, setView, upsertDoc } from './state';
+import type { PaneHooksContext } from './descriptor';
+import { ensureView, restoreDraft as restoreDraftIn, setChanged, setSlice, setView, upsertDoc } from './state';
 import type { OpenDocument, WorkspaceState } from './types';
 
 /** The settings the workspace follows. */
@@ -29,14 +30,14 @@ export interface LifecycleHost {
   update(change: (current: WorkspaceState) => WorkspaceState): void;
   edits: EditStore;
   saver: Saver;
-  docxSaveFunction: SaveHost['docxSaveFunction'];
-  imageSaveFunction: SaveHost['imageSaveFunction'];
+  hooks: PaneHooksContext;
   open(path: string, opts?: { background?: boolean; deferLibraryRefresh?: boolean }): Promise<string | null>;
   activate(path: string): void;
   isDirty(doc: OpenDocument): boolean;
   showError(text: string): void;
   toast(text: string, kind?: ToastKind): void;
   preload?: (format: DocumentFormat) => void;
+  flushAllViewState(): void;
 }
 
 export function createLifecycle(host: LifecycleHost) {
@@ -69,9 +70,8 @@ export function createLifecycle(host: LifecycleHost) {
       update((s) => {
         let next = ensureView(upsertDoc(s, recovered.record), recovered.record);
         next = setView(next, path, recovered.view);
-        if (recovered.htmlPages) next = bumpApply({ ...next, htmlPages: { ...next.htmlPages, [path]: recovered.htmlPages } }, path);
-        if (recovered.dirty === 'docx') next = { ...next, docxDirty: setFlag(next.docxDirty, path, true) };
-        if (recovered.dirty === 'image') next = { ...next, imageDirty: setFlag(next.imageDirty, path, true) };
+        if (recovered.slice !== undefined) next = setSlice(next, path, recovered.slice);
+        if (recovered.changed) next = setChanged(next, path, true);
         return next;
       });
       if (recovered.editedText !== undefined) edits.setEdit(path, recovered.editedText);
@@ -87,11 +87,10 @@ export function createLifecycle(host: LifecycleHost) {
     isDirty: host.isDirty,
     getEdit: edits.getEditSnapshot,
     viewOf: (path) => getState().views[path],
-    htmlPagesOf: (entry) => getState().htmlPages[entry],
-    docxSaveFunction: host.docxSaveFunction,
-    imageSaveFunction: host.imageSaveFunction,
+    hooks: host.hooks,
     showError: host.showError,
     destroyWindow: async () => {
+      host.flushAllViewState();
       saver.drafts.flushAll();
       await destroyWindow();
     },

@@ -3,7 +3,7 @@
 import type { ReactNode } from 'react';
 import type { RegisterSearchProvider } from '../find';
 import type { EditStore } from './edits';
-import type { HtmlPageBuffer, OpenDocument, ViewMeta, ViewMode } from './types';
+import type { Fingerprint, OpenDocument, ViewMeta, ViewMode } from './types';
 
 export type SubscribeEdits = EditStore['subscribeEdits'];
 export type GetEditSnapshot = EditStore['getEditSnapshot'];
@@ -71,6 +71,14 @@ export interface ImageViewerProps {
   onOpenSibling(from: string, to: string): void;
 }
 
+/** Where a source editor was left: the selection and the scroll offsets. */
+export interface SourceViewState {
+  anchor: number;
+  head: number;
+  scrollTop: number;
+  scrollLeft: number;
+}
+
 export interface TextEditorPaneProps {
   language: 'plain' | 'markdown' | 'html';
   text: string;
@@ -78,6 +86,18 @@ export interface TextEditorPaneProps {
   onSave(): void;
   registerSearchProvider: RegisterSearchProvider;
   findBar: ReactNode;
+  /** The selection and scroll the editor starts from. */
+  initialViewState?: SourceViewState | null;
+  /** Told where the editor is left as the user moves and scrolls, and once more when it goes. */
+  onViewStateChange?(state: SourceViewState): void;
+}
+
+/** A page of a multi-page HTML document loaded next to its entry file. */
+export interface HtmlPageBuffer {
+  original: string;
+  edited: string;
+  encoding?: string;
+  fingerprint?: Fingerprint;
 }
 
 export interface HtmlPageBufferProps {

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   decideReload,
   isAppOrigin,
-  isDirty,
   isLocalPathForm,
   localDocumentPath,
   nextActive,
@@ -12,12 +11,10 @@ import {
   tabAt,
   titleFor,
   unsupportedMessage,
-  watchList,
   webDisplayName,
   windowTitleFor,
   type ReloadInput,
 } from './rules';
-import { emptyState } from './state';
 import type { DocumentFormat, OpenDocument } from './types';
 
 function docOf(path: string, format: DocumentFormat, content = 'clean', extra: Partial<OpenDocument> = {}): OpenDocument {
@@ -150,37 +147,6 @@ describe('pushClosed', () => {
   });
 });
 
-describe('isDirty', () => {
-  const state = {
-    ...emptyState(),
-    docxDirty: new Set(['/d.docx']),
-    imageDirty: new Set(['/i.png']),
-    htmlPages: { '/site/index.html': { '/site/about.html': { original: 'x', edited: 'y' } } },
-  };
-  const edits: Record<string, string> = {
-    '/a.md': 'edited',
-    '/same.md': 'clean',
-    '/p.pdf': 'edited',
-    'web:https://x.org': 'edited',
-  };
-  const editOf = (path: string) => edits[path];
-
-  it.each([
-    [docOf('/a.md', 'md'), true],
-    [docOf('/same.md', 'md'), false],
-    [docOf('/none.txt', 'txt'), false],
-    [docOf('/p.pdf', 'pdf'), false],
-    [docOf('web:https://x.org', 'web'), false],
-    [docOf('/d.docx', 'docx'), true],
-    [docOf('/other.docx', 'docx'), false],
-    [docOf('/i.png', 'image'), true],
-    [docOf('/site/index.html', 'html'), true],
-    [docOf('/site/other.html', 'html'), false],
-  ])('%o → %s', (doc, expected) => {
-    expect(isDirty(doc, state, editOf)).toBe(expected);
-  });
-});
-
 describe('titles', () => {
   it.each([
     [docOf('/home/u/notes.md', 'md'), undefined, 'notes', 'notes.md'],
@@ -216,14 +182,6 @@ describe('decideReload', () => {
 });
 
 describe('tab helpers', () => {
-  it('watches open local files and page buffers, sorted and once each', () => {
-    const state = {
-      openDocs: [docOf('/b.md', 'md'), docOf('untitled:1', 'txt'), docOf('web:http://localhost', 'web'), docOf('/site/index.html', 'html')],
-      htmlPages: { '/site/index.html': { '/site/index.html': { original: '', edited: '' }, '/site/a.html': { original: '', edited: '' } } },
-    };
-    expect(watchList(state)).toEqual(['/b.md', '/site/a.html', '/site/index.html']);
-  });
-
   it.each([
     [['a', 'b', 'c'], 'c', 1, 'a'],
     [['a', 'b', 'c'], 'a', -1, 'c'],

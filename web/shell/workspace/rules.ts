@@ -1,8 +1,9 @@
 // The workspace's fixed rules: dirtiness, what each format allows, titles,
 // which tab becomes active after a close, which files are watched, and how a
 // typed address or path is understood. Pure functions, no state.
-import { baseName, detectFormat, documentStem, isUntitled, titleFromText } from '../bridge';
-import type { DocumentFormat, EditReader, Fingerprint, OpenDocument, ViewMode, WorkspaceState } from './types';
+import { baseName, documentStem, isUntitled, titleFromText } from '../bridge';
+import { isKnownDocument, traitsOf } from '../formats';
+import type { DocumentFormat, EditReader, Fingerprint, OpenDocument, ViewMode } from './types';
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -33,43 +34,21 @@ export function isLocalFile(path: string): boolean {
   return !isUntitled(path) && !isWebPath(path);
 }
 
-const EDITABLE: ReadonlySet<DocumentFormat> = new Set(['txt', 'md', 'mdx', 'html', 'docx', 'image']);
-const NOT_PRINTABLE: ReadonlySet<DocumentFormat> = new Set(['docx', 'web', 'unknown']);
-const VIEW_SWITCH: ReadonlySet<DocumentFormat> = new Set(['md', 'mdx', 'html']);
-const TEXT_REPLACEABLE: ReadonlySet<DocumentFormat> = new Set(['txt', 'md', 'mdx', 'html']);
-
-export const canEdit = (format: DocumentFormat): boolean => EDITABLE.has(format);
+export const canEdit = (format: DocumentFormat): boolean => traitsOf(format).editable;
 export const canSaveAs = canEdit;
-export const canPrint = (format: DocumentFormat): boolean => !NOT_PRINTABLE.has(format);
-export const hasViewSwitch = (format: DocumentFormat): boolean => VIEW_SWITCH.has(format);
-export const isTextReplaceable = (format: DocumentFormat): boolean => TEXT_REPLACEABLE.has(format);
+export const canPrint = (format: DocumentFormat): boolean => traitsOf(format).printable;
+export const hasViewSwitch = (format: DocumentFormat): boolean => traitsOf(format).viewSwitch !== null;
+export const isTextReplaceable = (format: DocumentFormat): boolean => traitsOf(format).textReplaceable;
 
 /** Formats whose text the user edits (an untitled text draft included). */
 export function isTextEdited(doc: Pick<OpenDocument, 'format'>): boolean {
-  return TEXT_REPLACEABLE.has(doc.format) || doc.format === 'unknown';
+  return traitsOf(doc.format).textEdited;
 }
 
-type DirtyState = Pick<WorkspaceState, 'docxDirty' | 'imageDirty' | 'htmlPages'>;
-
-export function isDirty(doc: OpenDocument, state: DirtyState, editOf: EditReader): boolean {
-  switch (doc.format) {
-    case 'web':
-    case 'pdf':
-      return false;
-    case 'docx':
-      return state.docxDirty.has(doc.path);
-    case 'image':
-      return state.imageDirty.has(doc.path);
-    case 'html': {
-      const edit = editOf(doc.path);
-      if (edit !== undefined && edit !== doc.content) return true;
-      return Object.values(state.htmlPages[doc.path] ?? {}).some((page) => page.edited !== page.original);
-    }
-    default: {
-      const edit = editOf(doc.path);
-      return edit !== undefined && edit !== doc.content;
-    }
-  }
+/** Whether the live text differs from the text last read or saved. */
+export function textDiffers(doc: OpenDocument, editOf: EditReader): boolean {
+  const edit = editOf(doc.path);
+  return edit !== undefined && edit !== doc.content;
 }
 
 // ---------------------------------------------------------------------------
@@ -79,7 +58,8 @@ export function isDirty(doc: OpenDocument, state: DirtyState, editOf: EditReader
 export function titleFor(doc: OpenDocument, liveText?: string): string {
   if (doc.web) return doc.displayName;
   if (isUntitled(doc.path)) {
-    if (doc.format === 'docx') return 'Untitled';
+    // A draft without text (a Word draft) has nothing to take a title from.
+    if (!isTextEdited(doc)) return 'Untitled';
     return titleFromText(liveText ?? doc.content);
   }
   return documentStem(doc.path);
@@ -128,17 +108,7 @@ export function pushClosed(
 
 /** The initial view of a freshly opened document. */
 export function initialView(format: DocumentFormat, lastView?: ViewMode): ViewMode {
-  if (format === 'html') return 'interactive';
-  if (format === 'md' || format === 'mdx') return 'preview';
-  return lastView ?? 'preview';
-}
-
-/** Sorted, de-duplicated paths of open local files and HTML page buffers. */
-export function watchList(state: Pick<WorkspaceState, 'openDocs' | 'htmlPages'>): string[] {
-  const paths = new Set<string>();
-  for (const doc of state.openDocs) if (isLocalFile(doc.path)) paths.add(doc.path);
-  for (const pages of Object.values(state.htmlPages)) for (const page of Object.keys(pages)) paths.add(page);
-  return [...paths].sort();
+  return traitsOf(format).initialView ?? lastView ?? 'preview';
 }
 
 // ---------------------------------------------------------------------------
@@ -267,7 +237,16 @@ export function localDocumentPath(text: string): string | null {
   const unc = /^\\\\[^\\/]+[\\/][^\\/]+[\\/][^\\/]+/.test(path);
   const posix = /^\/(?!\/)/.test(path);
   if (!drive && !unc && !posix) return null;
-  return detectFormat(path) === 'unknown' ? null : path;
+  return isKnownDocument(path) ? path : null;
+}
+
+/** Moves the item at `from` next to the item at `target`: out of its place, then in before or after it. */
+export function moveTab<T>(list: readonly T[], from: number, target: number, position: 'before' | 'after'): T[] {
+  const next = [...list];
+  if (from === target || from < 0 || target < 0 || from >= list.length || target >= list.length) return next;
+  const [item] = next.splice(from, 1);
+  next.splice((from < target ? target - 1 : target) + (position === 'after' ? 1 : 0), 0, item!);
+  return next;
 }
 
 /** The tab `dir` steps away from the active one in tab order, wrapping; null with fewer than two tabs. */

@@ -4,6 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { removeFakeShell } from '../testShell';
 import { createWorkspaceController, type WorkspaceController } from './controller';
+import { answerPages, dirtyPagePaths, ensurePage, pageChange, sliceOf } from '../../panes/html/pages';
 import { installFakeBackend } from './testBackend';
 
 let ws: WorkspaceController;
@@ -121,43 +122,44 @@ describe('saving through the workspace', () => {
     controller();
     await ws.open('/d/w.docx');
     ws.registerSave('/d/w.docx', () => new Uint8Array([1, 2]));
-    ws.markBinaryDirty('/d/w.docx', 'docx');
+    ws.markChanged('/d/w.docx');
     ws.requestClose('/d/w.docx');
     await ws.answerClosePrompt('save');
     expect(tabs()).toEqual(['/d/w.docx']);
-    expect(ws.getState().docxDirty.has('/d/w.docx')).toBe(true);
+    expect(ws.getState().changed.has('/d/w.docx')).toBe(true);
     expect(ws.getState().errorText).toBe('disk full');
   });
 });
 
-describe('HTML pages', () => {
+describe('HTML pages, through the HTML pane\'s hooks', () => {
   it('Ctrl+S with two edited pages asks, and "Save all" stops at a page changed on disk', async () => {
     const backend = installFakeBackend({ '/s/index.html': '<a href="b.html">', '/s/b.html': 'b', '/s/c.html': 'c' });
     controller();
     await ws.open('/s/index.html');
-    await ws.ensurePage('/s/index.html', '/s/b.html');
-    await ws.ensurePage('/s/index.html', '/s/c.html');
-    ws.pageChange('/s/index.html', '/s/b.html', 'b2');
-    ws.pageChange('/s/index.html', '/s/c.html', 'c2');
+    await ensurePage('/s/index.html', '/s/b.html', ws.hooks);
+    await ensurePage('/s/index.html', '/s/c.html', ws.hooks);
+    pageChange('/s/index.html', '/s/b.html', 'b2', ws.hooks);
+    pageChange('/s/index.html', '/s/c.html', 'c2', ws.hooks);
     await ws.saveCommand('/s/index.html');
-    expect(ws.getState().pagesPrompt).toEqual({ entry: '/s/index.html', mode: 'save' });
+    expect(sliceOf(ws.getState().paneState['/s/index.html']).prompt).toBe('save');
 
     backend.change('/s/b.html', 'b from elsewhere');
-    await ws.answerPagesPrompt('save-all');
-    expect(ws.getState().conflict).toEqual({ path: '/s/b.html', entry: '/s/index.html' });
+    await answerPages('/s/index.html', 'save-all', ws.hooks);
+    expect(ws.getState().conflict).toEqual({ path: '/s/b.html', holder: '/s/index.html' });
     expect(backend.disk.get('/s/c.html')!.content).toBe('c');
-    expect(ws.dirtyPagePaths('/s/index.html')).toEqual(['/s/b.html', '/s/c.html']);
+    expect(dirtyPagePaths('/s/index.html', ws.hooks)).toEqual(['/s/b.html', '/s/c.html']);
   });
 
   it('"Discard all" in close mode resets every page and closes the tab', async () => {
     installFakeBackend({ '/s/index.html': 'i', '/s/b.html': 'b' });
     controller();
     await ws.open('/s/index.html');
-    await ws.ensurePage('/s/index.html', '/s/b.html');
-    ws.pageChange('/s/index.html', '/s/b.html', 'b2');
+    await ensurePage('/s/index.html', '/s/b.html', ws.hooks);
+    pageChange('/s/index.html', '/s/b.html', 'b2', ws.hooks);
     ws.requestClose('/s/index.html');
-    expect(ws.getState().pagesPrompt).toEqual({ entry: '/s/index.html', mode: 'close' });
-    await ws.answerPagesPrompt('discard-all');
+    expect(sliceOf(ws.getState().paneState['/s/index.html']).prompt).toBe('close');
+    expect(ws.getState().closePrompt).toBeNull();
+    await answerPages('/s/index.html', 'discard-all', ws.hooks);
     expect(tabs()).toEqual([]);
   });
 });
@@ -297,7 +299,7 @@ describe('setup recovery', () => {
     backend.shell.emit('restore-setup', null);
     await vi.waitFor(() => expect(ws.getState().activePath).toBe('/d/w.docx'));
     expect(ws.getState().openDocs[0]!.content).toBe('UEs=');
-    expect(ws.getState().docxDirty.has('/d/w.docx')).toBe(true);
+    expect(ws.getState().changed.has('/d/w.docx')).toBe(true);
     await vi.waitFor(() => expect(backend.shell.callNames()).toContain('show_window'));
   });
 });

@@ -109,22 +109,18 @@ describe('closing', () => {
     expect(state.activePath).toBe('/b.md');
   });
 
-  it('forgets the per-document state and releases page and import grants, but not the entry', () => {
-    let state = withOpen('/site/index.html');
-    state = {
-      ...state,
-      fingerprints: { '/site/index.html': { mtimeMs: 1, size: 1 } },
-      docxDirty: new Set(['/site/index.html']),
-      htmlPages: { '/site/index.html': { '/site/index.html': { original: '', edited: '' }, '/site/a.html': { original: '', edited: '' } } },
-      htmlApply: { '/site/index.html': 2 },
-      mdxGrants: { '/site/index.html': ['/lib/x.mdx'] },
-    };
-    const result = closeDoc(state, '/site/index.html');
-    expect(result.released).toEqual(['/site/a.html', '/lib/x.mdx']);
+  it.each([
+    ['an HTML site releases its pages but not the entry', '/site/index.html', 'html', { pages: { '/site/index.html': { original: '', edited: '' }, '/site/a.html': { original: '', edited: '' } }, apply: 2 }, ['/site/a.html']],
+    ['an MDX document releases its imports', '/m/doc.mdx', 'mdx', { grants: ['/lib/x.mdx'] }, ['/lib/x.mdx']],
+  ] as const)('forgets the per-document state: %s', (_name, path, format, slice, released) => {
+    let state = activate(upsertDoc(emptyState(), file(path, { format })), path);
+    state = { ...state, fingerprints: { [path]: { mtimeMs: 1, size: 1 } }, changed: new Set([path]), paneState: { [path]: slice } };
+    const result = closeDoc(state, path);
+    expect(result.released).toEqual(released);
     const s = result.state;
-    expect([s.fingerprints, s.views, s.viewMeta, s.htmlPages, s.htmlApply, s.mdxGrants]).toEqual([{}, {}, {}, {}, {}, {}]);
-    expect(s.docxDirty.size).toBe(0);
-    expect(s.closedTabs).toEqual([{ path: '/site/index.html' }]);
+    expect([s.fingerprints, s.views, s.viewMeta, s.paneState]).toEqual([{}, {}, {}, {}]);
+    expect(s.changed.size).toBe(0);
+    expect(s.closedTabs).toEqual([{ path }]);
   });
 
   it('remembers URL tabs with their address and never drafts', () => {

@@ -1,7 +1,8 @@
 // Pure transitions of the workspace state. Each takes a state and answers the
 // next one; side effects (grants to release) are answered next to it.
 import { isUntitled } from '../bridge';
-import { initialView, isLocalFile, nextActive, pushClosed } from './rules';
+import { heldFiles, heldGrants } from './registry';
+import { initialView, isLocalFile, moveTab as moveItem, nextActive, pushClosed } from './rules';
 import type { DocumentInput, OpenDocument, ViewMeta, ViewMode, WorkspaceState } from './types';
 
 export function emptyState(): WorkspaceState {
@@ -9,12 +10,8 @@ export function emptyState(): WorkspaceState {
     openDocs: [],
     activePath: null,
     activationOrder: [],
-    docxDirty: new Set(),
-    imageDirty: new Set(),
-    htmlPages: {},
-    htmlActivePage: {},
-    htmlApply: {},
-    mdxGrants: {},
+    changed: new Set(),
+    paneState: {},
     views: {},
     viewMeta: {},
     fingerprints: {},
@@ -25,7 +22,6 @@ export function emptyState(): WorkspaceState {
     errorText: null,
     conflict: null,
     closePrompt: null,
-    pagesPrompt: null,
     quitPrompt: null,
     restoring: false,
     pinned: new Set(),
@@ -149,8 +145,7 @@ export function closeDoc(state: WorkspaceState, path: string): CloseResult {
   } else if (isLocalFile(path)) {
     ({ stack: closedTabs, released } = pushClosed(closedTabs, { path }));
   }
-  const pages = Object.keys(state.htmlPages[path] ?? {}).filter((page) => page !== path);
-  released = [...released, ...pages, ...(state.mdxGrants[path] ?? [])];
+  released = [...released, ...heldGrants(doc, state.paneState[path])];
   let result: WorkspaceState = {
     ...state,
     openDocs: state.openDocs.filter((d) => d.path !== path),
@@ -159,15 +154,10 @@ export function closeDoc(state: WorkspaceState, path: string): CloseResult {
     fingerprints: without(state.fingerprints, path),
     views: without(state.views, path),
     viewMeta: without(state.viewMeta, path),
-    docxDirty: setWithout(state.docxDirty, path),
-    imageDirty: setWithout(state.imageDirty, path),
-    htmlPages: without(state.htmlPages, path),
-    htmlActivePage: without(state.htmlActivePage, path),
-    htmlApply: without(state.htmlApply, path),
-    mdxGrants: without(state.mdxGrants, path),
-    conflict: state.conflict?.path === path || state.conflict?.entry === path ? null : state.conflict,
+    changed: setWithout(state.changed, path),
+    paneState: without(state.paneState, path),
+    conflict: state.conflict?.path === path || state.conflict?.holder === path ? null : state.conflict,
     closePrompt: state.closePrompt === path ? null : state.closePrompt,
-    pagesPrompt: state.pagesPrompt?.entry === path ? null : state.pagesPrompt,
   };
   if (state.activePath === path) {
     result = next === null ? { ...result, activePath: null } : activate(result, next);
@@ -204,14 +194,21 @@ export function replaceDoc(state: WorkspaceState, oldPath: string, input: Docume
     ...next,
     views: moveKey(next.views, oldPath, to),
     viewMeta: moveKey(next.viewMeta, oldPath, to),
-    htmlPages: moveKey(next.htmlPages, oldPath, to),
-    htmlActivePage: moveKey(next.htmlActivePage, oldPath, to),
-    htmlApply: moveKey(next.htmlApply, oldPath, to),
-    mdxGrants: moveKey(next.mdxGrants, oldPath, to),
+    paneState: moveKey(next.paneState, oldPath, to),
     activationOrder: next.activationOrder.filter((p) => p !== to).map((p) => (p === oldPath ? to : p)),
     activePath: next.activePath === oldPath ? to : next.activePath,
   };
   return next;
+}
+
+/** Moves the tab of `from` before or after the tab of `to`; the tab order is the session's order too. */
+export function moveTab(state: WorkspaceState, from: string, to: string, position: 'before' | 'after'): WorkspaceState {
+  const paths = state.openDocs.map((doc) => doc.path);
+  const source = paths.indexOf(from);
+  const target = paths.indexOf(to);
+  if (source < 0 || target < 0 || source === target) return state;
+  const openDocs = moveItem(state.openDocs, source, target, position);
+  return openDocs.every((doc, index) => doc === state.openDocs[index]) ? state : { ...state, openDocs };
 }
 
 /** Takes the newest closed tab off the stack. */
@@ -221,15 +218,27 @@ export function popClosed(state: WorkspaceState): { state: WorkspaceState; entry
   return { state: { ...state, closedTabs: state.closedTabs.slice(0, -1) }, entry };
 }
 
-/** Remembers an extra path granted while rendering an MDX document. */
-export function addMdxGrant(state: WorkspaceState, entry: string, granted: string): WorkspaceState {
-  const list = state.mdxGrants[entry] ?? [];
-  if (granted === entry || list.includes(granted)) return state;
-  return { ...state, mdxGrants: { ...state.mdxGrants, [entry]: [...list, granted] } };
+/** Replaces the document's slice of pane state; undefined removes it. */
+export function setSlice(state: WorkspaceState, path: string, slice: unknown): WorkspaceState {
+  if (state.paneState[path] === slice) return state;
+  if (slice === undefined) return { ...state, paneState: without(state.paneState, path) };
+  return { ...state, paneState: { ...state.paneState, [path]: slice } };
 }
 
-export function bumpApply(state: WorkspaceState, entry: string): WorkspaceState {
-  return { ...state, htmlApply: { ...state.htmlApply, [entry]: (state.htmlApply[entry] ?? 0) + 1 } };
+/** Sets or clears the mark of content the pane changed itself. */
+export function setChanged(state: WorkspaceState, path: string, on: boolean): WorkspaceState {
+  const changed = setFlag(state.changed, path, on);
+  return changed === state.changed ? state : { ...state, changed };
+}
+
+/** Sorted, de-duplicated paths of open local files and of the files their panes hold besides them. */
+export function watchList(state: Pick<WorkspaceState, 'openDocs' | 'paneState'>): string[] {
+  const paths = new Set<string>();
+  for (const doc of state.openDocs) {
+    if (isLocalFile(doc.path)) paths.add(doc.path);
+    for (const held of heldFiles(doc, state.paneState[doc.path])) paths.add(held);
+  }
+  return [...paths].sort();
 }
 
 export function draftsOf(state: WorkspaceState): string[] {

@@ -19,30 +19,20 @@ export interface OpenDocument extends ReadDocument {
 /** A record before it has a tab. */
 export type DocumentInput = Omit<OpenDocument, 'tabKey'> & { tabKey?: string };
 
-/** A page of a multi-page HTML document loaded next to its entry file. */
-export interface HtmlPageBuffer {
-  original: string;
-  edited: string;
-  encoding?: string;
-  fingerprint?: Fingerprint;
-}
-
 export type ClosedTab = { path: string; url?: string };
 
-/** What the conflict dialog asks about: an open document, or a page buffer of an HTML entry. */
-export type Conflict = { path: string; entry?: string };
+/** What the conflict dialog asks about: an open document, or a file an open document holds besides its own (`holder`). */
+export type Conflict = { path: string; holder?: string };
 
 export interface WorkspaceState {
   openDocs: readonly OpenDocument[];
   activePath: string | null;
   /** Paths in order of last activation, most recent last. */
   activationOrder: readonly string[];
-  docxDirty: ReadonlySet<string>;
-  imageDirty: ReadonlySet<string>;
-  htmlPages: Readonly<Record<string, Readonly<Record<string, HtmlPageBuffer>>>>;
-  htmlActivePage: Readonly<Record<string, string>>;
-  htmlApply: Readonly<Record<string, number>>;
-  mdxGrants: Readonly<Record<string, readonly string[]>>;
+  /** Paths whose content their pane changed itself (a Word document, an image) since the last save. */
+  changed: ReadonlySet<string>;
+  /** Per document, the state its pane keeps in the workspace (the pages of an HTML site, the grants of an MDX document). */
+  paneState: Readonly<Record<string, unknown>>;
   views: Readonly<Record<string, ViewMode>>;
   viewMeta: Readonly<Record<string, ViewMeta>>;
   fingerprints: Readonly<Record<string, Fingerprint>>;
@@ -54,8 +44,6 @@ export interface WorkspaceState {
   conflict: Conflict | null;
   /** The document the "Save changes?" dialog asks about. */
   closePrompt: string | null;
-  /** The HTML entry the pages dialog asks about, and whether it closes the tab afterwards. */
-  pagesPrompt: { entry: string; mode: 'close' | 'save' } | null;
   /** The names listed by the "Unsaved changes" dialog while a quit waits for an answer. */
   quitPrompt: readonly string[] | null;
   /** A session restore is running. */

@@ -1,8 +1,8 @@
 import { act, createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { PAGE_EDIT_DELIVERY_MS, placesFindBarItself, useDeliveredBuffers } from './PaneHost';
-import type { HtmlPageBuffer } from './types';
+import type { HtmlPageBuffer } from '../../shell/services';
+import { PAGE_EDIT_DELIVERY_MS, useDeliveredBuffers } from './delivery';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -11,17 +11,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
-});
-
-it.each([
-  ['pdf', 'preview', undefined, true],
-  ['txt', 'preview', undefined, true],
-  ['docx', 'preview', undefined, true],
-  ['md', 'source', undefined, true],
-  ['image', 'preview', undefined, false],
-  ['web', 'preview', undefined, false],
-] as const)('%s in %s view places the find bar itself: %s', (format, view, kind, expected) => {
-  expect(placesFindBarItself(format, view, kind)).toBe(expected);
 });
 
 it('delivers typed page edits after a pause, but loaded pages and applied buffers at once', async () => {

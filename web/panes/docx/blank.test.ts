@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blankDocx, blankDocxBase64, crc32, dosDateTime } from './docx';
+import { blankDocx, blankDocxBase64, crc32, dosDateTime } from './blank';
 
 interface Entry {
   name: string;

@@ -1,7 +1,8 @@
 import { act, createElement, StrictMode, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { EncodingBanner, PANE_CRASH_TEXT, PaneBoundary } from './panes';
+import { CRASH_TEXT, ErrorBoundary } from '../ErrorBoundary';
+import { EncodingBanner } from './frames';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -54,11 +55,11 @@ it('replaces a crashed pane with its message; Reload mounts it afresh and a new 
     if (broken) throw new Error('bad bytes');
     return createElement('p', { 'data-testid': 'pane' }, 'fine');
   }
-  const boundary = (key: string) => createElement(PaneBoundary, { label: 'notes.md viewer', resetKey: key, children: createElement(Fragile) });
+  const boundary = (key: string) => createElement(ErrorBoundary, { label: 'notes.md viewer', resetKey: key, children: createElement(Fragile) });
   await show(boundary('/a.md:md'));
   const alert = container.querySelector('[role="alert"]')!;
   expect(alert.textContent).toContain('notes.md viewer crashed');
-  expect(alert.textContent).toContain(PANE_CRASH_TEXT);
+  expect(alert.textContent).toContain(CRASH_TEXT);
   expect(console.error).toHaveBeenCalledWith('[tessel] notes.md viewer crashed', expect.any(Error), expect.anything());
 
   // Re-rendering the same document keeps the message; Reload tries again.

@@ -1,6 +1,6 @@
 // A blank Word document built in code: a ZIP package whose entries are stored
 // uncompressed, so no compressor is needed and the bytes are easy to check.
-import { bytesToBase64 } from '../bridge';
+import { bytesToBase64 } from '../../shell/services';
 
 const CRC_TABLE = (() => {
   const table = new Uint32Array(256);

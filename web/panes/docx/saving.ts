@@ -1,0 +1,84 @@
+// Saving a Word document: its pane serialises it to bytes, which are written
+// in place; a draft goes to a chosen file first.
+import {
+  baseName,
+  bytesToBase64,
+  errorMessage,
+  isUntitled,
+  saveFileDialog,
+  writeDocumentBase64,
+  type DocxSerialise,
+  type OpenDocument,
+  type PaneHooksContext,
+} from '../../shell/services';
+import { DOCX_MIME } from './blank';
+
+async function serialise({ host }: PaneHooksContext, path: string): Promise<Uint8Array | null> {
+  const fn = host.saveFunction(path) as DocxSerialise | null;
+  return fn ? await fn() : null;
+}
+
+/** Writes a Word document's bytes in place; a draft goes to Save As. Answers whether it was written. */
+export async function writeDocx(path: string, bytes: Uint8Array, context: PaneHooksContext): Promise<boolean> {
+  const { host, saver } = context;
+  if (isUntitled(path)) {
+    const doc = host.getDocument(path);
+    return doc ? (await docxSaveAs(doc, context, bytes)) !== null : false;
+  }
+  try {
+    await saver.writeBytes(path, bytes);
+    host.setChanged(path, false);
+    return true;
+  } catch (err) {
+    host.showError(errorMessage(err));
+    return false;
+  }
+}
+
+export async function docxSave(doc: OpenDocument, _options: unknown, context: PaneHooksContext): Promise<string | null> {
+  if (isUntitled(doc.path)) return docxSaveAs(doc, context);
+  let bytes: Uint8Array | null;
+  try {
+    bytes = await serialise(context, doc.path);
+  } catch (err) {
+    context.host.showError(errorMessage(err));
+    return null;
+  }
+  if (!bytes) return null;
+  return (await writeDocx(doc.path, bytes, context)) ? doc.path : null;
+}
+
+/** Writes the document (the given bytes, else the pane's) to a chosen file, which takes over the tab. */
+export async function docxSaveAs(doc: OpenDocument, context: PaneHooksContext, given?: Uint8Array): Promise<string | null> {
+  try {
+    const bytes = given ?? (await serialise(context, doc.path));
+    if (!bytes) return null;
+    const name = isUntitled(doc.path) ? 'untitled.docx' : baseName(doc.path);
+    const chosen = await saveFileDialog(name, 'docx');
+    if (chosen === null) return null;
+    await writeDocumentBase64(chosen, bytes);
+    return await context.saver.adoptCopy(doc, chosen);
+  } catch (err) {
+    context.host.showError(errorMessage(err));
+    return null;
+  }
+}
+
+/** The pane serialises the document, so it is written only while it is the active one. */
+export async function docxAutosave(doc: OpenDocument, context: PaneHooksContext): Promise<void> {
+  if (context.host.activePath() !== doc.path) return;
+  const bytes = await serialise(context, doc.path).catch(() => null);
+  if (bytes) await writeDocx(doc.path, bytes, context);
+}
+
+export async function packDocx(doc: OpenDocument, context: PaneHooksContext): Promise<Record<string, unknown> | null> {
+  const bytes = await serialise(context, doc.path);
+  if (!bytes || bytes.length === 0) return null;
+  return { binary: { base64: bytesToBase64(bytes), mime: DOCX_MIME } };
+}
+
+export function unpackDocx(entry: Record<string, unknown>): { content: string; changed: boolean } | null {
+  const binary = entry.binary as { base64?: unknown } | undefined;
+  if (!binary || typeof binary.base64 !== 'string') return null;
+  return { content: binary.base64, changed: true };
+}
