@@ -9,6 +9,7 @@ import {
   type CommandId,
 } from './commands';
 import { Dropdown, MenuItem } from './Dropdown';
+import { commandKeys } from './keys';
 import { isMacPlatform, shortcutLabel } from './platform';
 
 export interface MenuEntry {
@@ -90,7 +91,8 @@ export function documentMenus(ctx: CommandContext, mac: boolean): MenuSpec[] {
       const command = commandById(id);
       if (!command.when(ctx) || (TEXT_ONLY.has(id) && !active.textReplaceable)) return [];
       const entry: MenuEntry = { command: id, title: commandTitle(command, ctx) };
-      if (command.shortcut && shape.label !== 'View') entry.hint = shortcutLabel(command.shortcut, mac);
+      const keys = commandKeys(id);
+      if (keys && shape.label !== 'View') entry.hint = shortcutLabel(keys, mac);
       if (command.checked) entry.checked = command.checked(ctx);
       return [entry];
     });

@@ -1,7 +1,8 @@
 // The application's commands: what each one is called, where it is offered,
-// its key, when it applies, and what it does. The workspace supplies the
-// operations (`CommandHost`) and a snapshot of its state (`CommandContext`);
-// menus, the palette and the key handler all run commands from this one list.
+// when it applies, and what it does (their keys are in keys.ts). The workspace
+// supplies the operations (`CommandHost`) and a snapshot of its state
+// (`CommandContext`); menus, the palette and the key handler all run commands
+// from this one list.
 import { openDevtools, type DocumentFormat, type RecentFile, type ViewMode } from '../bridge';
 import { FIND_STEP_EVENT } from '../find/FindBar';
 import type { Settings, SettingsPatch } from '../settings/record';
@@ -156,8 +157,6 @@ export interface Command {
   /** The text menus and the palette show; some follow the state ("Word wrap: Off"). */
   title: string | ((ctx: CommandContext) => string);
   group: CommandGroup;
-  /** The key combination as written in hints, before platform symbols ("Ctrl+Shift+S"). */
-  shortcut?: string;
   /** Whether the command applies now; a command that does not apply does nothing. */
   when(ctx: CommandContext): boolean;
   /** Shown with a check mark when true. */
@@ -218,24 +217,22 @@ function viewCommand(id: CommandId, title: string, view: ViewMode, when: (ctx: C
 }
 
 /** A checked command that turns an on/off setting over. */
-function settingSwitch(id: CommandId, title: string, key: 'wordWrap' | 'spellcheck', shortcut?: string): Command {
+function settingSwitch(id: CommandId, title: string, key: 'wordWrap' | 'spellcheck'): Command {
   return {
     id,
     title,
     group: 'view',
-    shortcut,
     when: always,
     checked: (ctx) => ctx.settings[key],
     run: (host, ctx) => host.updateSettings({ [key]: !ctx.settings[key] }),
   };
 }
 
-function docxFormat(command: DocxFormatCommand, title: string, shortcut?: string): Command {
+function docxFormat(command: DocxFormatCommand, title: string): Command {
   return {
     id: `format.${command}`,
     title,
     group: 'format',
-    shortcut,
     when: (ctx) => docxMenuOf(ctx) !== null,
     run: (_host, ctx) => docxMenuOf(ctx)?.format(command),
   };
@@ -256,19 +253,18 @@ function docxInsert(id: CommandId, title: string, action: (menu: DocxMenuApi) =>
 
 export const COMMANDS: readonly Command[] = Object.freeze([
   // Files and tabs
-  { id: 'file.newText', title: 'New text document', group: 'file', shortcut: 'Ctrl+N', when: always, run: (host) => host.newDraft('txt') },
-  { id: 'file.open', title: 'Open file…', group: 'file', shortcut: 'Ctrl+O', when: always, run: (host) => host.openDialog() },
+  { id: 'file.newText', title: 'New text document', group: 'file', when: always, run: (host) => host.newDraft('txt') },
+  { id: 'file.open', title: 'Open file…', group: 'file', when: always, run: (host) => host.openDialog() },
   { id: 'file.openUrl', title: 'Open URL…', group: 'file', when: always, run: (host) => host.openUrlDialog() },
-  { id: 'file.openClipboard', title: 'From clipboard', group: 'file', shortcut: 'Ctrl+Shift+V', when: always, run: (host) => host.openFromClipboard() },
-  { id: 'file.reopenClosed', title: 'Reopen closed tab', group: 'tabs', shortcut: 'Ctrl+Shift+T', when: always, run: (host) => host.reopenClosed() },
-  { id: 'tabs.close', title: 'Close tab', group: 'tabs', shortcut: 'Ctrl+W', when: hasActive, run: onActive((host, path) => host.requestClose(path)) },
-  { id: 'tabs.next', title: 'Next tab', group: 'tabs', shortcut: 'Ctrl+Tab', when: (ctx) => ctx.documents.length >= 2, run: stepTo(1) },
-  { id: 'tabs.previous', title: 'Previous tab', group: 'tabs', shortcut: 'Ctrl+Shift+Tab', when: (ctx) => ctx.documents.length >= 2, run: stepTo(-1) },
+  { id: 'file.openClipboard', title: 'From clipboard', group: 'file', when: always, run: (host) => host.openFromClipboard() },
+  { id: 'file.reopenClosed', title: 'Reopen closed tab', group: 'tabs', when: always, run: (host) => host.reopenClosed() },
+  { id: 'tabs.close', title: 'Close tab', group: 'tabs', when: hasActive, run: onActive((host, path) => host.requestClose(path)) },
+  { id: 'tabs.next', title: 'Next tab', group: 'tabs', when: (ctx) => ctx.documents.length >= 2, run: stepTo(1) },
+  { id: 'tabs.previous', title: 'Previous tab', group: 'tabs', when: (ctx) => ctx.documents.length >= 2, run: stepTo(-1) },
   {
     id: 'tabs.jump',
     title: 'Jump to tab',
     group: 'tabs',
-    shortcut: 'Ctrl+1–9',
     when: (ctx) => ctx.documents.length > 0,
     run: (host, ctx, n = 1) => {
       const target = tabAt(
@@ -278,14 +274,13 @@ export const COMMANDS: readonly Command[] = Object.freeze([
       if (target) host.activate(target);
     },
   },
-  { id: 'view.sidebar', title: 'Toggle sidebar', group: 'view', shortcut: 'Ctrl+E', when: always, run: () => void window.dispatchEvent(new Event(TOGGLE_SIDEBAR_EVENT)) },
+  { id: 'view.sidebar', title: 'Toggle sidebar', group: 'view', when: always, run: () => void window.dispatchEvent(new Event(TOGGLE_SIDEBAR_EVENT)) },
 
   // Saving and output of the active document
   {
     id: 'file.save',
     title: 'Save',
     group: 'file',
-    shortcut: 'Ctrl+S',
     when: (ctx) => ctx.active?.editable === true,
     run: onActive((host, path, ctx) => {
       if (ctx.active?.editable) host.save(path);
@@ -295,7 +290,6 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     id: 'file.saveAs',
     title: 'Save As…',
     group: 'file',
-    shortcut: 'Ctrl+Shift+S',
     when: (ctx) => ctx.active?.saveAs === true,
     run: onActive((host, path, ctx) => {
       if (ctx.active?.saveAs) host.saveAs(path);
@@ -306,7 +300,6 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     id: 'file.print',
     title: 'Print',
     group: 'file',
-    shortcut: 'Ctrl+P',
     when: (ctx) => ctx.active?.printable === true,
     run: onActive((host, path, ctx) => {
       if (ctx.active?.printable) host.print(path);
@@ -316,7 +309,6 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     id: 'file.reload',
     title: 'Reload',
     group: 'file',
-    shortcut: 'F5',
     when: hasActive,
     run: onActive((host, path, ctx) => {
       // A pane that reloads itself (a page in its frame) answers the event instead.
@@ -332,16 +324,15 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   { id: 'file.exportText', title: 'Export as plain text…', group: 'file', when: isMarkdown, run: onActive((host, path) => host.exportText(path)) },
 
   // Editing
-  { id: 'edit.undo', title: 'Undo', group: 'edit', shortcut: 'Ctrl+Z', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.undo) },
-  { id: 'edit.redo', title: 'Redo', group: 'edit', shortcut: 'Ctrl+Y', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.redo) },
-  { id: 'edit.cut', title: 'Cut', group: 'edit', shortcut: 'Ctrl+X', when: textReplaceable, run: () => editCommand('cut') },
-  { id: 'edit.copy', title: 'Copy', group: 'edit', shortcut: 'Ctrl+C', when: textReplaceable, run: () => editCommand('copy') },
-  { id: 'edit.paste', title: 'Paste', group: 'edit', shortcut: 'Ctrl+V', when: textReplaceable, run: () => editCommand('paste') },
+  { id: 'edit.undo', title: 'Undo', group: 'edit', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.undo) },
+  { id: 'edit.redo', title: 'Redo', group: 'edit', when: textReplaceable, run: () => void dispatchPaneEvent(PANE_EVENTS.redo) },
+  { id: 'edit.cut', title: 'Cut', group: 'edit', when: textReplaceable, run: () => editCommand('cut') },
+  { id: 'edit.copy', title: 'Copy', group: 'edit', when: textReplaceable, run: () => editCommand('copy') },
+  { id: 'edit.paste', title: 'Paste', group: 'edit', when: textReplaceable, run: () => editCommand('paste') },
   {
     id: 'edit.selectAll',
     title: 'Select all',
     group: 'edit',
-    shortcut: 'Ctrl+A',
     when: textReplaceable,
     run: (_host, ctx) => {
       // A pane that selects inside its own frame cancels the event.
@@ -350,12 +341,11 @@ export const COMMANDS: readonly Command[] = Object.freeze([
       editCommand('selectAll');
     },
   },
-  { id: 'edit.find', title: 'Find', group: 'edit', shortcut: 'Ctrl+F', when: (ctx) => ctx.active !== null && ctx.find.canOpen, run: (host) => host.openFind(false) },
+  { id: 'edit.find', title: 'Find', group: 'edit', when: (ctx) => ctx.active !== null && ctx.find.canOpen, run: (host) => host.openFind(false) },
   {
     id: 'edit.findNext',
     title: 'Find next',
     group: 'edit',
-    shortcut: 'F3',
     when: (ctx) => ctx.find.open || (ctx.active !== null && ctx.find.canOpen),
     run: (host, ctx) => (ctx.find.open ? stepFind(1) : host.openFind(false)),
   },
@@ -363,25 +353,23 @@ export const COMMANDS: readonly Command[] = Object.freeze([
     id: 'edit.findPrevious',
     title: 'Find previous',
     group: 'edit',
-    shortcut: 'Shift+F3',
     when: (ctx) => ctx.find.open || (ctx.active !== null && ctx.find.canOpen),
     run: (host, ctx) => (ctx.find.open ? stepFind(-1) : host.openFind(false)),
   },
-  { id: 'edit.replace', title: 'Replace', group: 'edit', shortcut: 'Ctrl+H', when: (ctx) => ctx.active !== null && ctx.find.canReplace, run: (host) => host.openFind(true) },
+  { id: 'edit.replace', title: 'Replace', group: 'edit', when: (ctx) => ctx.active !== null && ctx.find.canReplace, run: (host) => host.openFind(true) },
 
   // View
   {
     id: 'view.resetFontSize',
     title: 'Reset font size',
     group: 'view',
-    shortcut: 'Ctrl+0',
     when: hasActive,
     run: (host) => host.updateSettings({ fontSizePx: 16, sourceFontSizePx: 12 }),
   },
-  { id: 'view.distractionFree', title: 'Distraction-free reading', group: 'view', shortcut: 'Ctrl+Shift+F', when: always, run: (host) => host.toggleDistractionFree() },
-  { id: 'view.palette', title: 'Command palette', group: 'view', shortcut: 'Ctrl+Shift+P', when: always, run: (host) => host.togglePalette() },
-  { id: 'view.help', title: 'Keyboard shortcuts', group: 'view', shortcut: '?', when: always, run: (host) => host.openShortcutsHelp() },
-  settingSwitch('view.wordWrap', 'Word wrap', 'wordWrap', 'Alt+Z'),
+  { id: 'view.distractionFree', title: 'Distraction-free reading', group: 'view', when: always, run: (host) => host.toggleDistractionFree() },
+  { id: 'view.palette', title: 'Command palette', group: 'view', when: always, run: (host) => host.togglePalette() },
+  { id: 'view.help', title: 'Keyboard shortcuts', group: 'view', when: always, run: (host) => host.openShortcutsHelp() },
+  settingSwitch('view.wordWrap', 'Word wrap', 'wordWrap'),
   settingSwitch('view.spellCheck', 'Spell check', 'spellcheck'),
   {
     id: 'view.contrast',
@@ -397,12 +385,11 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   { id: 'app.settings', title: 'Settings', group: 'app', when: always, run: (host) => host.openSettings() },
 
   // Inspecting
-  { id: 'inspect.devtools', title: 'Open devtools', group: 'inspect', shortcut: 'Ctrl+Alt+I', when: always, run: () => void openDevtools() },
+  { id: 'inspect.devtools', title: 'Open devtools', group: 'inspect', when: always, run: () => void openDevtools() },
   {
     id: 'inspect.f12',
     title: 'Devtools, or source drawer on HTML',
     group: 'inspect',
-    shortcut: 'F12',
     when: always,
     run: (_host, ctx) => {
       const event = ctx.active?.events.toggleSource;
@@ -412,9 +399,9 @@ export const COMMANDS: readonly Command[] = Object.freeze([
   },
 
   // Word documents
-  docxFormat('bold', 'Bold', 'Ctrl+B'),
-  docxFormat('italic', 'Italic', 'Ctrl+I'),
-  docxFormat('underline', 'Underline', 'Ctrl+U'),
+  docxFormat('bold', 'Bold'),
+  docxFormat('italic', 'Italic'),
+  docxFormat('underline', 'Underline'),
   docxFormat('strikethrough', 'Strikethrough'),
   docxFormat('superscript', 'Superscript'),
   docxFormat('subscript', 'Subscript'),

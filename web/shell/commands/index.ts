@@ -1,6 +1,7 @@
 // Menus, keyboard shortcuts and the command palette: the command list, the
-// window's key handler, the palette, the document menus, the shortcuts dialog
-// and the dropdown widgets panes build their toolbars from.
+// key bindings, the window's key handler, the palette, the document menus,
+// the shortcuts dialog and the dropdown widgets panes build their toolbars
+// from.
 export { COMMANDS, commandById, commandTitle, runCommand } from './commands';
 export type {
   ActiveDocument,
@@ -13,7 +14,9 @@ export type {
   DocxMenuApi,
   TabEntry,
 } from './commands';
-export { handleShortcut, isTextField, resolveShortcut, SHORTCUT_HELP, useGlobalShortcuts } from './shortcuts';
+export { commandKeys, HELP_SECTIONS, KEY_BINDINGS } from './keys';
+export type { HelpSectionTitle, KeyBinding, KeyMatch } from './keys';
+export { handleShortcut, isTextField, keyMatches, resolveShortcut, SHORTCUT_HELP, useGlobalShortcuts } from './shortcuts';
 export type { KeyPress, ShortcutHelpRow, ShortcutHelpSection, ShortcutMatch } from './shortcuts';
 export { isMacPlatform, keyCaps, shortcutLabel } from './platform';
 export { fuzzyScore, PALETTE_LIMIT, rankByLabel } from './fuzzy';

@@ -2,6 +2,7 @@
 import { documentStem } from '../bridge';
 import { commandById, commandTitle, type CommandContext, type CommandHost, type CommandId } from './commands';
 import { QUICK_PRESET_IDS } from '../theme/presets';
+import { commandKeys } from './keys';
 import { shortcutLabel } from './platform';
 
 export interface PaletteItem {
@@ -11,12 +12,15 @@ export interface PaletteItem {
   run(): void;
 }
 
-/** Commands offered in the palette, in order, with the hint each shows (a key combination or a word). */
-const PALETTE_COMMANDS: ReadonlyArray<readonly [CommandId, { keys: string } | { word: string } | null]> = [
-  ['file.newText', { keys: 'Ctrl+N' }],
-  ['file.open', { keys: 'Ctrl+O' }],
+/** The hint a palette row shows: the command's keys, a word, or nothing. */
+type PaletteHint = 'keys' | { word: string } | null;
+
+/** Commands offered in the palette, in order, with the hint each shows. */
+const PALETTE_COMMANDS: ReadonlyArray<readonly [CommandId, PaletteHint]> = [
+  ['file.newText', 'keys'],
+  ['file.open', 'keys'],
   ['file.openUrl', { word: 'web' }],
-  ['file.reopenClosed', { keys: 'Ctrl+Shift+T' }],
+  ['file.reopenClosed', 'keys'],
   ['app.settings', null],
   ['view.help', { word: '?' }],
   ['view.contrast', { word: 'typography' }],
@@ -25,15 +29,15 @@ const PALETTE_COMMANDS: ReadonlyArray<readonly [CommandId, { keys: string } | { 
 ];
 
 /** Commands on the active document; each shows only when it applies to it. */
-const DOCUMENT_COMMANDS: ReadonlyArray<readonly [CommandId, { keys: string } | { word: string } | null]> = [
+const DOCUMENT_COMMANDS: ReadonlyArray<readonly [CommandId, PaletteHint]> = [
   ['file.copyContents', { word: 'clipboard' }],
   ['file.copyRendered', { word: 'clipboard' }],
   ['file.duplicate', { word: 'new copy' }],
   ['file.exportHtml', { word: 'markdown' }],
   ['file.exportText', { word: 'markdown' }],
-  ['file.save', { keys: 'Ctrl+S' }],
-  ['file.saveAs', { keys: 'Ctrl+Shift+S' }],
-  ['file.print', { keys: 'Ctrl+P' }],
+  ['file.save', 'keys'],
+  ['file.saveAs', 'keys'],
+  ['file.print', 'keys'],
   ['view.interactive', null],
   ['view.safe', null],
   ['view.preview', null],
@@ -65,7 +69,9 @@ export function paletteItems(ctx: CommandContext, host: CommandHost, mac: boolea
     const command = commandById(id);
     if (!command.when(ctx)) return;
     const item: PaletteItem = { id: `command:${id}`, label: label(id, ctx), run: () => command.run(host, ctx) };
-    if (hint) item.hint = 'keys' in hint ? shortcutLabel(hint.keys, mac) : hint.word;
+    const keys = hint === 'keys' ? commandKeys(id) : undefined;
+    if (keys) item.hint = shortcutLabel(keys, mac);
+    else if (hint && hint !== 'keys') item.hint = hint.word;
     items.push(item);
   };
   PALETTE_COMMANDS.forEach(add);

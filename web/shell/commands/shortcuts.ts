@@ -1,8 +1,9 @@
-// The keyboard: the one window-wide key handler, the keys it knows, and the
-// table the help dialog shows. Ctrl stands for Ctrl or Command throughout.
+// The keyboard: the one window-wide key handler and the table the help dialog
+// shows, both read from the key bindings (keys.ts). Ctrl stands for Ctrl or
+// Command throughout.
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import { isTabKey } from '../workspace/dialogKeys';
 import { runCommand, type CommandContext, type CommandHost, type CommandId } from './commands';
+import { HELP_SECTIONS, KEY_BINDINGS, type KeyMatch } from './keys';
 
 export interface ShortcutHelpRow {
   /** Space-separated keys, each drawn in its own key cap. */
@@ -17,52 +18,17 @@ export interface ShortcutHelpSection {
   rows: readonly ShortcutHelpRow[];
 }
 
-export const SHORTCUT_HELP: readonly ShortcutHelpSection[] = Object.freeze([
-  {
-    title: 'Files & tabs',
-    rows: [
-      { keys: 'Ctrl N', action: 'New text document', command: 'file.newText' },
-      { keys: 'Ctrl O', action: 'Open file…', command: 'file.open' },
-      { keys: 'Ctrl W', action: 'Close tab', command: 'tabs.close' },
-      { keys: 'Ctrl Shift T', action: 'Reopen closed tab', command: 'file.reopenClosed' },
-      { keys: 'Ctrl Tab', action: 'Next tab', command: 'tabs.next' },
-      { keys: 'Ctrl Shift Tab', action: 'Previous tab', command: 'tabs.previous' },
-      { keys: 'Ctrl 1–9', action: 'Jump to tab (9 = last)', command: 'tabs.jump' },
-      { keys: 'Ctrl E', action: 'Toggle sidebar', command: 'view.sidebar' },
-    ],
-  },
-  {
-    title: 'Edit & save',
-    rows: [
-      { keys: 'Ctrl S', action: 'Save', command: 'file.save' },
-      { keys: 'Ctrl Shift S', action: 'Save as…', command: 'file.saveAs' },
-      { keys: 'Ctrl P', action: 'Print', command: 'file.print' },
-      { keys: 'Ctrl F', action: 'Find', command: 'edit.find' },
-      { keys: 'F3', action: 'Find next', command: 'edit.findNext' },
-      { keys: 'Shift F3', action: 'Find previous', command: 'edit.findPrevious' },
-      { keys: 'Ctrl H', action: 'Replace', command: 'edit.replace' },
-      { keys: 'Alt Z', action: 'Toggle word wrap', command: 'view.wordWrap' },
-    ],
-  },
-  {
-    title: 'View',
-    rows: [
-      { keys: 'Ctrl 0', action: 'Reset font size', command: 'view.resetFontSize' },
-      { keys: 'Ctrl Scroll', action: 'Zoom document' },
-      { keys: 'Ctrl Shift F', action: 'Distraction-free reading', command: 'view.distractionFree' },
-      { keys: 'Ctrl Shift P', action: 'Command palette', command: 'view.palette' },
-      { keys: '?', action: 'This help', command: 'view.help' },
-      { keys: 'Esc', action: 'Close find / dialog / help' },
-    ],
-  },
-  {
-    title: 'Inspect',
-    rows: [
-      { keys: 'Ctrl Alt I', action: 'Open devtools', command: 'inspect.devtools' },
-      { keys: 'F12', action: 'Devtools, or source drawer on HTML', command: 'inspect.f12' },
-    ],
-  },
-]);
+export const SHORTCUT_HELP: readonly ShortcutHelpSection[] = Object.freeze(
+  HELP_SECTIONS.map((title) => ({
+    title,
+    rows: KEY_BINDINGS.flatMap(({ keys, help, command }): ShortcutHelpRow[] => {
+      if (help?.section !== title) return [];
+      const row: ShortcutHelpRow = { keys: keys.split('+').join(' '), action: help.action };
+      if (command) row.command = command;
+      return [row];
+    }),
+  })),
+);
 
 /** The parts of a key press the handler reads. */
 export type KeyPress = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'> & {
@@ -82,7 +48,17 @@ export function isTextField(target: EventTarget | null | undefined): boolean {
   return target.closest('input, textarea, select, [contenteditable="true"], .cm-editor') !== null;
 }
 
-const match = (id: CommandId, arg?: number): ShortcutMatch => (arg === undefined ? { id } : { id, arg });
+/** Whether a key press is one a binding claims. */
+export function keyMatches(match: KeyMatch, event: KeyPress): boolean {
+  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  return (
+    (key === match.key || (match.code !== undefined && event.code === match.code)) &&
+    (event.ctrlKey || event.metaKey) === match.ctrl &&
+    (match.shift === undefined || event.shiftKey === match.shift) &&
+    (match.alt === undefined || event.altKey === match.alt) &&
+    !(match.outsideText && isTextField(event.target))
+  );
+}
 
 /**
  * The command a key press stands for, or null when the key is not one of the
@@ -91,41 +67,10 @@ const match = (id: CommandId, arg?: number): ShortcutMatch => (arg === undefined
  * the key never runs instead.
  */
 export function resolveShortcut(event: KeyPress): ShortcutMatch | null {
-  const ctrl = event.ctrlKey || event.metaKey;
-  const { altKey: alt, shiftKey: shift } = event;
-  const plain = !ctrl && !alt && !shift;
-  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  const textField = isTextField(event.target);
-
-  if ((event.key === 'F5' && plain) || (ctrl && key === 'r' && !alt)) return match('file.reload');
-  if (event.key === 'F12' && plain) return match('inspect.f12');
-  if (ctrl && (alt || shift) && (event.code === 'KeyI' || key === 'i')) return match('inspect.devtools');
-
-  if (!ctrl) {
-    if (event.key === 'F3' && !alt) return match(shift ? 'edit.findPrevious' : 'edit.findNext');
-    // Option+Z types a character on macOS, so the physical key decides.
-    if (alt && (event.code === 'KeyZ' || key === 'z') && !textField) return match('view.wordWrap');
-    if (event.key === '?' && !alt && !textField) return match('view.help');
-    return null;
+  for (const { command, match = [] } of KEY_BINDINGS) {
+    const found = match.find((candidate) => keyMatches(candidate, event));
+    if (command && found) return found.arg === undefined ? { id: command } : { id: command, arg: found.arg };
   }
-
-  if (key === 'v' && !alt) return textField ? null : match('file.openClipboard');
-  if (isTabKey(event)) return match(shift ? 'tabs.previous' : 'tabs.next');
-  if (key === 't' && shift) return match('file.reopenClosed');
-  if (/^[1-9]$/.test(key) && !shift && !alt) return match('tabs.jump', Number(key));
-  if (key === 'e' && !shift && !alt) return match('view.sidebar');
-  if (key === 'n') return match('file.newText');
-  if (key === 'o') return match('file.open');
-  if (key === 'p' && shift) return match('view.palette');
-  if (key === 'f' && shift) return match('view.distractionFree');
-
-  // The rest act on the active document; their commands check that one exists.
-  if (key === '0') return match('view.resetFontSize');
-  if (key === 'f' || key === 'g') return match('edit.find');
-  if (key === 'h') return match('edit.replace');
-  if (key === 'w') return match('tabs.close');
-  if (key === 'p') return match('file.print');
-  if (key === 's') return match(shift ? 'file.saveAs' : 'file.save');
   return null;
 }
 
