@@ -133,6 +133,9 @@ export function removeHome(home) {
 // The session answers as soon as the page is loaded, while the window may still be hidden (it opens
 // hidden and shows with the first frame): a page without a size yet. Unless `shown` is false, this
 // waits for the window to show before handing the session over.
+/** How long starting a WebDriver session may take before it counts as failed. */
+const SESSION_START_MS = 60000;
+
 export async function launch({ args = [], home, bare = false, env = {}, program = binary, shown = true } = {}) {
   const screen = await ensureDisplay();
   const port = await freePort();
@@ -164,17 +167,24 @@ export async function launch({ args = [], home, bare = false, env = {}, program 
   }
 
   let driver;
+  let timer;
   try {
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: 'Tessel',
-        'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
-      })
-      .build();
+    // A session whose browser never reports back would wait for good: it is given up after a while.
+    driver = await Promise.race([
+      new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: 'Tessel',
+          'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
+        })
+        .build(),
+      new Promise((_, fail) => (timer = setTimeout(() => fail(new Error(`no session within ${SESSION_START_MS / 1000} s`)), SESSION_START_MS))),
+    ]);
   } catch (error) {
-    driverProcess.kill();
+    driverProcess.kill('SIGKILL');
     throw new Error(`could not start a session: ${error.message}\n${output}`);
+  } finally {
+    clearTimeout(timer);
   }
   await driver.manage().setTimeouts({ script: 30000 });
   if (shown) {

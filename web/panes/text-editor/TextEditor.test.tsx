@@ -176,6 +176,42 @@ describe('TextEditor', () => {
     expect(onChange.mock.calls.map(([text]) => text)).toEqual(['fro', 'from', 'from a draft']);
   });
 
+  it('tells where it is left as the selection moves, once a frame, and once more when it goes; a hidden editor does not', async () => {
+    const onViewStateChange = vi.fn();
+    const m = await mount({ text: 'one\ntwo\nthree\n', onViewStateChange });
+    const view = m.view();
+    const frame = () => act(() => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined))));
+    await frame();
+    onViewStateChange.mockClear();
+    act(() => view.dispatch({ selection: { anchor: 4 } }));
+    act(() => view.dispatch({ selection: { anchor: 4, head: 7 } }));
+    await frame();
+    expect(onViewStateChange.mock.calls).toEqual([[{ anchor: 4, head: 7, scrollTop: 0, scrollLeft: 0 }]]);
+
+    // A tab in the background is hidden: its editor is not where the user is.
+    m.container.setAttribute('aria-hidden', 'true');
+    act(() => view.dispatch({ selection: { anchor: 1 } }));
+    await frame();
+    expect(onViewStateChange).toHaveBeenCalledTimes(1);
+    m.container.removeAttribute('aria-hidden');
+
+    await m.unmount();
+    expect(onViewStateChange.mock.calls.at(-1)).toEqual([{ anchor: 1, head: 1, scrollTop: 0, scrollLeft: 0 }]);
+  });
+
+  it('without a save of its own leaves Ctrl+S to the app', async () => {
+    const m = await mount({ text: 'x' });
+    const key = new KeyboardEvent('keydown', { key: 's', ctrlKey: true, bubbles: true, cancelable: true });
+    m.view().contentDOM.dispatchEvent(key);
+    expect(key.defaultPrevented).toBe(false);
+    const onSave = vi.fn();
+    await m.update({ onSave });
+    const again = new KeyboardEvent('keydown', { key: 's', ctrlKey: true, bubbles: true, cancelable: true });
+    m.view().contentDOM.dispatchEvent(again);
+    expect(again.defaultPrevented).toBe(true);
+    expect(onSave).toHaveBeenCalledTimes(1);
+  });
+
   it('keeps the caret inside a document whose line breaks are two characters', async () => {
     // "\r\n" is one character in the editor: positions counted in the text would run past its end.
     const m = await mount({ text: 'a\r\nb\r\nc', initialViewState: { anchor: 7, head: 7, scrollTop: 0, scrollLeft: 0 } });

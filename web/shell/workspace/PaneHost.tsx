@@ -116,33 +116,38 @@ function DocumentLayer({ controller, doc, active, findBar }: LayerProps) {
   );
 }
 
+/**
+ * A document's pane callbacks. View state, printing and the Word menus belong to the pane in
+ * front: what a hidden pane reports or registers does not count (it may always withdraw).
+ */
+export function paneCallbacks(controller: WorkspaceController, path: string): PaneCallbacks {
+  const isActive = () => controller.getState().activePath === path;
+  return {
+    registerSearchProvider: (provider) => controller.registerSearchProvider(path, provider),
+    onChange: (text) => controller.onTextChange(path, text),
+    onSave: () => void controller.saveCommand(path),
+    onOpenPath: (target, options) => void controller.open(target, options),
+    onChangeView: (view) => controller.onChangeView(view),
+    onChanged: () => controller.markChanged(path),
+    registerSave: (fn) => controller.registerSave(path, fn),
+    onViewState: (partial) => {
+      if (isActive()) controller.updateViewMeta(path, partial);
+    },
+    registerPrint: (fn) => {
+      if (fn === null || isActive()) controller.registerPrint(path, fn);
+    },
+    registerMenu: (api) => {
+      if (api === null || isActive()) controller.registerDocxMenu(path, api);
+    },
+    onRequestFind: () => window.dispatchEvent(new Event('tessel:open-find')),
+    onOpenSibling: (from, to) => void controller.openImageSibling(from, to),
+    onReloadFromDisk: (target, options) => void controller.reload(target, options),
+  };
+}
+
 /** The pane's callbacks, made once per document so that memoised panes keep them. */
 function usePaneCallbacks(controller: WorkspaceController, path: string): PaneCallbacks {
-  return useMemo(() => {
-    // View state, printing and the Word menus belong to the pane in front; a hidden pane's word does not count.
-    const isActive = () => controller.getState().activePath === path;
-    return {
-      registerSearchProvider: (provider) => controller.registerSearchProvider(path, provider),
-      onChange: (text) => controller.onTextChange(path, text),
-      onSave: () => void controller.saveCommand(path),
-      onOpenPath: (target, options) => void controller.open(target, options),
-      onChangeView: (view) => controller.onChangeView(view),
-      onChanged: () => controller.markChanged(path),
-      registerSave: (fn) => controller.registerSave(path, fn),
-      onViewState: (partial) => {
-        if (isActive()) controller.updateViewMeta(path, partial);
-      },
-      registerPrint: (fn) => {
-        if (fn === null || isActive()) controller.registerPrint(path, fn);
-      },
-      registerMenu: (api) => {
-        if (api === null || isActive()) controller.registerDocxMenu(path, api);
-      },
-      onRequestFind: () => window.dispatchEvent(new Event('tessel:open-find')),
-      onOpenSibling: (from, to) => void controller.openImageSibling(from, to),
-      onReloadFromDisk: (target, options) => void controller.reload(target, options),
-    };
-  }, [controller, path]);
+  return useMemo(() => paneCallbacks(controller, path), [controller, path]);
 }
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any

@@ -315,6 +315,31 @@ describe('view state', () => {
     }
   });
 
+  it.each([
+    ['closing its tab', () => ws.requestClose('/d/a.txt')],
+    ['the window going away', () => ws.flushAllViewState()],
+  ])('writes the pending view state at once on %s', async (_name, act) => {
+    vi.useFakeTimers();
+    try {
+      const backend = installFakeBackend({ '/d/a.txt': 'a' });
+      controller();
+      await ws.open('/d/a.txt');
+      const editor = { anchor: 3, head: 9, scrollTop: 4000, scrollLeft: 0 };
+      ws.updateViewMeta('/d/a.txt', { editor });
+      act();
+      await settle();
+      expect(backend.calls('save_view_state')).toEqual([
+        ['save_view_state', { path: '/d/a.txt', lastView: 'preview', viewMeta: JSON.stringify({ editor }) }],
+      ]);
+      // Nothing is left to write when the timer would have fired.
+      await vi.advanceTimersByTimeAsync(1000);
+      await settle();
+      expect(backend.calls('save_view_state')).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('never persists the view of a draft', async () => {
     vi.useFakeTimers();
     try {
@@ -345,5 +370,27 @@ describe('sibling images', () => {
     ws.markChanged('/p/2.png');
     await ws.openImageSibling('/p/2.png', '/p/3.png');
     expect(tabs()).toEqual(['/p/2.png', '/p/3.png']);
+  });
+});
+
+describe('tab order', () => {
+  it.each([
+    ['after a later tab', '/d/a.txt', '/d/c.txt', 'after', ['/d/b.txt', '/d/c.txt', '/d/a.txt', '/d/d.txt']],
+    ['before an earlier tab', '/d/d.txt', '/d/b.txt', 'before', ['/d/a.txt', '/d/d.txt', '/d/b.txt', '/d/c.txt']],
+    ['onto itself', '/d/b.txt', '/d/b.txt', 'after', ['/d/a.txt', '/d/b.txt', '/d/c.txt', '/d/d.txt']],
+    ['onto a tab that closed', '/d/b.txt', '/d/gone.txt', 'after', ['/d/a.txt', '/d/b.txt', '/d/c.txt', '/d/d.txt']],
+  ] as const)('a tab dragged %s moves there, and the session follows', async (_name, from, to, position, order) => {
+    const backend = installFakeBackend({ '/d/a.txt': 'a', '/d/b.txt': 'b', '/d/c.txt': 'c', '/d/d.txt': 'd' });
+    controller();
+    for (const path of ['/d/a.txt', '/d/b.txt', '/d/c.txt', '/d/d.txt']) await ws.open(path);
+    await ws.startup();
+    const active = ws.getState().activePath;
+    const writes = backend.calls('save_session').length;
+    ws.reorder(from, to, position);
+    expect(tabs()).toEqual(order);
+    expect(ws.getState().activePath).toBe(active);
+    const saved = () => (backend.calls('save_session').at(-1)?.[1] as { tabs: [string, boolean][] } | undefined)?.tabs.map(([path]) => path);
+    if (from === to || !tabs().includes(to)) expect(backend.calls('save_session')).toHaveLength(writes);
+    else await vi.waitFor(() => expect(saved()).toEqual(order));
   });
 });
