@@ -1,5 +1,4 @@
 // Window events between the workspace and the panes.
-import { printCurrentWebview } from '../bridge';
 
 /** Workspace → pane. "print" and "html-select-all" are cancelable: a pane that handles them cancels. */
 export const PANE_EVENTS = {
@@ -21,10 +20,4 @@ export type PaneEventName = (typeof PANE_EVENTS)[keyof typeof PANE_EVENTS];
 export function dispatchPaneEvent(name: PaneEventName): boolean {
   const cancelable = name === PANE_EVENTS.print || name === PANE_EVENTS.htmlSelectAll;
   return window.dispatchEvent(new Event(name, { cancelable }));
-}
-
-/** Asks the active pane to print; when none does it itself, the page is printed. */
-export async function requestPrint(): Promise<boolean> {
-  if (!dispatchPaneEvent(PANE_EVENTS.print)) return true;
-  return printCurrentWebview();
 }

@@ -12,6 +12,6 @@ export * from './rules';
 export type * from './types';
 export { Workspace } from './Workspace';
 export type { WorkspaceProps } from './Workspace';
-export { dispatchPaneEvent, OPEN_URL_TAB_EVENT, PANE_EVENTS, requestPrint } from './events';
+export { dispatchPaneEvent, OPEN_URL_TAB_EVENT, PANE_EVENTS } from './events';
 export type { PaneEventName } from './events';
 export { useActiveTitles } from './titles';

@@ -34,12 +34,6 @@ export function isLocalFile(path: string): boolean {
   return !isUntitled(path) && !isWebPath(path);
 }
 
-export const canEdit = (format: DocumentFormat): boolean => traitsOf(format).editable;
-export const canSaveAs = canEdit;
-export const canPrint = (format: DocumentFormat): boolean => traitsOf(format).printable;
-export const hasViewSwitch = (format: DocumentFormat): boolean => traitsOf(format).viewSwitch !== null;
-export const isTextReplaceable = (format: DocumentFormat): boolean => traitsOf(format).textReplaceable;
-
 /** Formats whose text the user edits (an untitled text draft included). */
 export function isTextEdited(doc: Pick<OpenDocument, 'format'>): boolean {
   return traitsOf(doc.format).textEdited;
