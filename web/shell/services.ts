@@ -67,7 +67,8 @@ export { savedMessage } from './saving/messages';
 export type { SaveOptions } from './saving/saver';
 
 // Find
-export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider } from './find/types';
+export { findMatches } from './find/matching';
+export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider, type TextMatch } from './find/types';
 
 // The pane contract and the descriptor a pane folder exports
 export type * from './workspace/paneProps';

@@ -1,8 +1,7 @@
 // Find and replace over the editor's text, driven by the shell's find bar.
 import { EditorSelection, StateEffect, StateField, type Text } from '@codemirror/state';
 import { Decoration, EditorView, type DecorationSet } from '@codemirror/view';
-import { findMatches } from '../../shell/find/matching';
-import { SOURCE_KIND, type FindOptions, type FindState, type SearchProvider, type TextMatch } from '../../shell/find/types';
+import { findMatches, SOURCE_KIND, type FindOptions, type FindState, type SearchProvider, type TextMatch } from '../../shell/services';
 
 const EMPTY: FindState = { count: 0, activeIndex: -1 };
 

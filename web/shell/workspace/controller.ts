@@ -3,10 +3,9 @@
 // disk, view state, what panes register, saving, quitting, and the session.
 // React reads the state through `useWorkspaceState`.
 import { useSyncExternalStore } from 'react';
-import { watchFiles, type DocumentFormat } from '../bridge';
-import type { ToastKind } from '../toasts';
+import { watchFiles } from '../bridge';
 import { createClosing } from './closing';
-import { createCore, type CrossOps } from './core';
+import { createCore, type CoreOptions, type CrossOps } from './core';
 import { createDisk } from './disk';
 import { createDrafts } from './drafts';
 import { createLibrary } from './library';
@@ -24,15 +23,7 @@ export type { PrintFunction, SaveFunction } from './registrations';
 export { VIEW_STATE_DELAY_MS } from './viewState';
 export type { WorkspaceSettings };
 
-export interface ControllerOptions {
-  /** Shows a short toast (info unless said otherwise). */
-  notify?: (text: string, kind?: ToastKind) => void;
-  /** Starts loading the pane code of a format in the background. */
-  preload?: (format: DocumentFormat) => void;
-  /** The application's own origin, which URL tabs must never frame. */
-  origin?: string;
-  now?: () => number;
-}
+export type ControllerOptions = CoreOptions;
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>;
 

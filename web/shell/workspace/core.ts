@@ -41,8 +41,11 @@ export interface CrossOps {
 }
 
 export interface CoreOptions {
+  /** Shows a short toast (info unless said otherwise). */
   notify?: (text: string, kind?: ToastKind) => void;
+  /** Starts loading the pane code of a format in the background. */
   preload?: (format: DocumentFormat) => void;
+  /** The application's own origin, which URL tabs must never frame. */
   origin?: string;
   now?: () => number;
 }
