@@ -51,3 +51,25 @@ it('follows the active document in the status bar and saves it in place', async 
     vi.useRealTimers();
   }
 });
+
+it('an image shows "save" only once edited, and a "paint" the system cannot hand over shows the error', async () => {
+  removeFakeShell();
+  installFakeBackend(
+    { '/p/a.png': '' },
+    {
+      edit_image_external: () => {
+        throw { code: 'io', message: 'No application is set to edit PNG images.' };
+      },
+    },
+  );
+  ws = createWorkspaceController();
+  await ws.open('/p/a.png');
+  view = await render(createElement(DocumentStatusBar, { controller: ws, autoSave: false, onToggleAutoSave: vi.fn() }));
+  const part = (name: string) => view!.container.querySelector<HTMLElement>(`[data-tl-status="${name}"]`);
+  expect(part('save')).toBeNull();
+  ws.markChanged('/p/a.png');
+  await flush();
+  expect(part('save')).not.toBeNull();
+  await click(part('paint'));
+  await vi.waitFor(() => expect(ws.getState().errorText).toBe('No application is set to edit PNG images.'));
+});

@@ -55,12 +55,14 @@ it('replaces a crashed pane with its message; Reload mounts it afresh and a new 
     if (broken) throw new Error('bad bytes');
     return createElement('p', { 'data-testid': 'pane' }, 'fine');
   }
-  const boundary = (key: string) => createElement(ErrorBoundary, { label: 'notes.md viewer', resetKey: key, children: createElement(Fragile) });
+  const onCrash = vi.fn();
+  const boundary = (key: string) => createElement(ErrorBoundary, { label: 'notes.md viewer', resetKey: key, onCrash, children: createElement(Fragile) });
   await show(boundary('/a.md:md'));
   const alert = container.querySelector('[role="alert"]')!;
   expect(alert.textContent).toContain('notes.md viewer crashed');
   expect(alert.textContent).toContain(CRASH_TEXT);
   expect(console.error).toHaveBeenCalledWith('[tessel] notes.md viewer crashed', expect.any(Error), expect.anything());
+  expect(onCrash).toHaveBeenCalledWith(expect.objectContaining({ message: 'bad bytes' }));
 
   // Re-rendering the same document keeps the message; Reload tries again.
   broken = false;
