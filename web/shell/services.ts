@@ -1,6 +1,6 @@
 // What the shell lends to the panes: one import for toasts, the diagnostic log, settings and theme,
-// dialogs, menus and toolbars, shortcut labels, the live text of a document, and small byte and
-// placement helpers. Panes import from here, not from the shell's inner modules.
+// dialogs, menus and toolbars, shortcut labels, the live text of a document, printing a text, and
+// small byte and placement helpers. Panes import from here, not from the shell's inner modules.
 export { toast, type ToastKind } from './toasts';
 export { logError, logEvent, logPerf, markSinceStart } from './diagnostics';
 export { errorMessage } from './bridge';
@@ -13,6 +13,7 @@ export { keyCaps, shortcutLabel } from './commands/platform';
 export { useLiveEdit } from './workspace/edits';
 export { afterTwoFrames } from './workspace/PaneHost';
 export { isAppOrigin, normalizeLiveUrl } from './workspace/rules';
+export { PRINT_EVENT, PRINT_FAILED, printText, type PrintTextOptions } from './saving/print';
 
 /** Decodes Base64 text (no line breaks) into bytes. */
 export function base64ToBytes(text: string): Uint8Array {

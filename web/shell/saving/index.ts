@@ -64,10 +64,11 @@ export {
   printPdfBytes,
   printPdfDocument,
   printPdfUrl,
+  printText,
   renderPdfPages,
   withTimeout,
 } from './print';
-export type { PageImage, PdfDocument, PdfLoader, PdfPage, PrintHooks } from './print';
+export type { PageImage, PdfDocument, PdfLoader, PdfPage, PrintHooks, PrintTextOptions } from './print';
 export { createSaver, savedMessage, switchedToUtf8Message } from './saver';
 export type { SaveOptions, Saver, SaverOptions } from './saver';
 export { createSingleFlight } from './singleFlight';
