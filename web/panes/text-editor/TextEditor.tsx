@@ -11,6 +11,7 @@ import { isTabKey } from '../../shell/workspace/dialogKeys';
 import { PaneSkeleton } from '../../shell/workspace/panes';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
+import { usePrintWholeText } from './print';
 import { applyInlineWrap, buildImageEmbed } from './builders';
 import { buildDocument, SLICED_BUILD_CHARS } from './document';
 import { SourceSearch } from './search';
@@ -454,6 +455,11 @@ export function TextEditor(props: TextEditorProps) {
       window.removeEventListener('tessel:redo', onRedo);
     };
   }, []);
+
+  usePrintWholeText(() => {
+    const view = viewRef.current;
+    return view && isShown(view) ? { doc: view.state.doc, mono: latest.current.options.density !== 'reading' } : null;
+  });
 
   const withView = (fn: (view: EditorView) => void) => () => {
     const view = viewRef.current;
