@@ -212,8 +212,6 @@ describe('printing a text', () => {
     expect(block.style.fontFamily).toMatch(family);
     expect(block.style.color).toBe('rgb(0, 0, 0)');
     expect(block.style.background).toMatch(/rgb\(255, 255, 255\)|#fff/);
-    // The page gets margins of its own: the host's text runs over many pages.
-    expect(hosts()[0]!.querySelector('style')!.textContent).toMatch(/@page\s*{\s*margin:/);
   });
 
   it('an empty text still prints, as an empty page', async () => {

@@ -164,17 +164,18 @@ const PRINT_FONT_WAIT_MS = 3000;
 
 /**
  * Prints a plain text as one block that flows over as many pages as it needs:
- * long lines wrap at the page edge, black on white, with page margins. The text
- * goes in as a single text node, so nothing in it is read as markup.
+ * long lines wrap at the page edge, black on white, padded like a printed
+ * document. The text goes in as a single text node, so nothing in it is read
+ * as markup.
  */
 export function printText(text: string, { mono = false }: PrintTextOptions = {}): Promise<boolean> {
   return printInHost(async (host) => {
-    const page = document.createElement('style');
-    page.textContent = '@page { margin: 0.7in 0.8in; }';
     const block = document.createElement('pre');
     block.setAttribute('data-tl-print-text', mono ? 'mono' : 'reading');
     Object.assign(block.style, {
       margin: '0',
+      // The page's own margins stay 0 (see the print style sheet): the first sheet gets these, every sheet the sides.
+      padding: '0.7in 0.8in',
       whiteSpace: 'pre-wrap',
       overflowWrap: 'anywhere',
       wordBreak: 'break-word',
@@ -186,7 +187,7 @@ export function printText(text: string, { mono = false }: PrintTextOptions = {})
       background: '#fff',
     });
     block.textContent = text;
-    host.append(page, block);
+    host.append(block);
     // A face not loaded yet would print blank (the monospace faces block until they load).
     const fonts = document.fonts as FontFaceSet | undefined;
     if (fonts) {
