@@ -7,7 +7,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libsqlite3-dev nlohmann-json3-dev libuchardet-dev libicu-dev libsodium-dev libcurl4-openssl-dev libfontconfig-dev
   googletest xvfb xauth dbus util-linux
-  clang-16 libclang-rt-16-dev xdotool xclip openbox x11-utils
+  clang-16 libclang-rt-16-dev xdotool xclip openbox x11-utils poppler-utils
 )
 
 missing=()

@@ -58,10 +58,12 @@ export {
   printPdfBytes,
   printPdfDocument,
   printPdfUrl,
+  printText,
   renderPdfPages,
   withTimeout,
   type PdfDocument,
   type PdfLoader,
+  type PrintTextOptions,
 } from './saving/print';
 export { savedMessage } from './saving/messages';
 export type { SaveOptions } from './saving/saver';

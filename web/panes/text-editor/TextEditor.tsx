@@ -8,6 +8,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, 
 import { isTabKey, PaneSkeleton, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
+import { usePrintWholeText } from './print';
 import { applyInlineWrap, buildImageEmbed } from './builders';
 import { buildDocument, SLICED_BUILD_CHARS } from './document';
 import { SourceSearch } from './search';
@@ -458,6 +459,11 @@ export function TextEditor(props: TextEditorProps) {
       window.removeEventListener('tessel:redo', onRedo);
     };
   }, []);
+
+  usePrintWholeText(() => {
+    const view = viewRef.current;
+    return view && isShown(view) ? { doc: view.state.doc, mono: latest.current.options.density !== 'reading' } : null;
+  });
 
   const withView = (fn: (view: EditorView) => void) => () => {
     const view = viewRef.current;

@@ -43,10 +43,11 @@ export {
   printPdfBytes,
   printPdfDocument,
   printPdfUrl,
+  printText,
   renderPdfPages,
   withTimeout,
 } from './print';
-export type { PageImage, PdfDocument, PdfLoader, PdfPage } from './print';
+export type { PageImage, PdfDocument, PdfLoader, PdfPage, PrintTextOptions } from './print';
 export { onPrint } from './printCommand';
 export { createSaver } from './saver';
 export type { Bytes, SaveOptions, Saver, SaverOptions } from './saver';

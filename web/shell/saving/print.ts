@@ -39,12 +39,19 @@ export function withTimeout<T>(promise: Promise<T>, ms: number, message: string)
   });
 }
 
+/** Takes the print host of the print before away; set while a host is on the page. */
+let removeCurrentHost: (() => void) | null = null;
+
 /**
  * Puts content into a print host, prints the webview, and takes the host away
  * after printing (or after a long wait, or at once on an error). Answers
- * whether the print dialog opened.
+ * whether the print dialog opened. One host at a time: a new print takes the
+ * host of an earlier one away, so only the newest content is ever on paper
+ * (an earlier print that had not reached the dialog yet then prints nothing
+ * and answers true: the newer one stands for it).
  */
 export async function printInHost(fill: (host: HTMLDivElement) => void | Promise<void>): Promise<boolean> {
+  removeCurrentHost?.();
   const body = document.body;
   const host = document.createElement('div');
   host.setAttribute('data-tl-print-host', '');
@@ -53,13 +60,18 @@ export async function printInHost(fill: (host: HTMLDivElement) => void | Promise
   let timer: ReturnType<typeof setTimeout> | null = null;
   const cleanup = () => {
     if (timer !== null) clearTimeout(timer);
+    timer = null;
     window.removeEventListener('afterprint', cleanup);
     host.remove();
+    if (removeCurrentHost === cleanup) removeCurrentHost = null;
     if (!document.querySelector('[data-tl-print-host]')) body.removeAttribute('data-tl-print-active');
   };
+  removeCurrentHost = cleanup;
   try {
     await fill(host);
     await twoFrames();
+    // A newer print took this host away meanwhile: that print stands for this one.
+    if (!host.isConnected) return true;
     // Listening before the call: the webview may report the end of printing before the call returns.
     window.addEventListener('afterprint', cleanup);
     if (!(await printCurrentWebview())) {
@@ -86,6 +98,51 @@ export function printHtmlIsolated(html: string): Promise<boolean> {
   return printInHost((host) => {
     const root = host.attachShadow({ mode: 'open' });
     root.innerHTML = `<style>*{-webkit-print-color-adjust:exact;print-color-adjust:exact;}</style>${html}`;
+  });
+}
+
+export interface PrintTextOptions {
+  /** Set in the monospace face (source); otherwise in the document's reading face. */
+  mono?: boolean;
+}
+
+const PRINT_MONO_FACE = "'JetBrains Mono', 'Spline Sans Mono', ui-monospace, monospace";
+const PRINT_READING_FACE = "var(--doc-font, 'Source Serif 4', Georgia, serif)";
+/** How long printing waits for the face to load before it prints with what is there. */
+const PRINT_FONT_WAIT_MS = 3000;
+
+/**
+ * Prints a plain text as one block that flows over as many pages as it needs:
+ * long lines wrap at the page edge, black on white, padded like a printed
+ * document. The text goes in as a single text node, so nothing in it is read
+ * as markup.
+ */
+export function printText(text: string, { mono = false }: PrintTextOptions = {}): Promise<boolean> {
+  return printInHost(async (host) => {
+    const block = document.createElement('pre');
+    block.setAttribute('data-tl-print-text', mono ? 'mono' : 'reading');
+    Object.assign(block.style, {
+      margin: '0',
+      // The page's own margins stay 0 (see the print style sheet): the first sheet gets these, every sheet the sides.
+      padding: '0.7in 0.8in',
+      whiteSpace: 'pre-wrap',
+      overflowWrap: 'anywhere',
+      wordBreak: 'break-word',
+      tabSize: '4',
+      fontFamily: mono ? PRINT_MONO_FACE : PRINT_READING_FACE,
+      fontSize: mono ? '9.5pt' : '11pt',
+      lineHeight: mono ? '1.45' : '1.5',
+      color: '#000',
+      background: '#fff',
+    });
+    block.textContent = text;
+    host.append(block);
+    // A face not loaded yet would print blank (the monospace faces block until they load).
+    const fonts = document.fonts as FontFaceSet | undefined;
+    if (fonts) {
+      const face = `${block.style.fontSize} ${getComputedStyle(block).fontFamily || block.style.fontFamily}`;
+      await withTimeout(fonts.load(face, text.slice(0, 512)), PRINT_FONT_WAIT_MS, 'font load timed out').catch(() => {});
+    }
   });
 }
 
