@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -189,10 +191,12 @@ std::expected<void, std::string> copy_attributes(int from, int to)
 std::expected<void, std::string> copy_open_file(int from, struct stat const& info,
     std::filesystem::path const& destination)
 {
-    // A stale copy may be read-only or a planted symbolic link: start from a fresh file, and
-    // never follow a link in the final name.
+    // A stale copy may be read-only or a planted symbolic link: start from a fresh file that
+    // only its owner can read until it is complete, and never follow a link in the final name.
+    // The creation is exclusive, so a file that could not be removed (another user's, in a
+    // shared sticky folder) stops the copy instead of receiving it.
     (void)::unlink(destination.c_str());
-    Fd to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    Fd to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!to.valid())
         return failure_errno(errno);
 
@@ -239,6 +243,26 @@ std::mutex& save_lock(std::filesystem::path const& temporary)
 {
     static std::array<std::mutex, 64> locks;
     return locks[std::hash<std::string> {}(temporary.native()) % locks.size()];
+}
+
+// The permission bits the process gives new files, 0666 filtered by the umask. The kernel reports
+// the umask in /proc/self/status; setting it to read it back would race with other threads
+// creating files.
+mode_t new_file_mode()
+{
+    Fd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    if (status.valid()) {
+        char buffer[4096];
+        ssize_t const got = ::read(status.get(), buffer, sizeof buffer - 1);
+        if (got > 0) {
+            buffer[got] = '\0';
+            if (char const* line = std::strstr(buffer, "\nUmask:"))
+                return 0666 & ~mode_t(std::strtoul(line + 8, nullptr, 8));
+        }
+    }
+    mode_t const mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 // A rename is durable only once its directory is on disk. The new content is in place either
@@ -325,16 +349,19 @@ std::expected<void, std::string> write_binary_with_backup(std::filesystem::path 
     }
 
     // The new bytes, complete and on stable storage before they take the target's name.
-    // Saving must not widen who can read a file: an existing target's read, write and execute
-    // bits carry over (0666 less the umask would turn a private 0600 file world-readable). The
-    // set-id bits do not: new content is not what they were granted to, and the kernel drops
-    // them on any write by another user for the same reason.
+    // Saving must not widen who can read a file: the temporary file is the owner's alone while it
+    // fills (a private file's new content must not be readable by others meanwhile), created
+    // exclusively (in a shared sticky folder another user may have left a file under its name),
+    // and gets its final bits only once complete. An existing target's read, write and execute
+    // bits carry over; a new file gets 0666 less the umask. The set-id bits do not carry over:
+    // new content is not what they were granted to, and the kernel drops them on any write by
+    // another user for the same reason.
     (void)::unlink(temporary.c_str());
-    Fd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    Fd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!out.valid())
         return failure_errno(errno);
     auto written = write_all(out.get(), bytes);
-    if (written && old_mode && ::fchmod(out.get(), *old_mode) != 0)
+    if (written && ::fchmod(out.get(), old_mode.value_or(new_file_mode())) != 0)
         written = failure_errno(errno);
     if (written && ::fsync(out.get()) != 0)
         written = failure_errno(errno);

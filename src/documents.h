@@ -57,12 +57,15 @@ std::expected<std::filesystem::path, std::string> backup_path(std::filesystem::p
 
 // Copies a regular file with its content, permission bits, extended attributes and access and
 // modification times, cloning the data where the file system can share it. The destination is
-// replaced if it exists. Fails with the system's error text, or "path is not a file".
+// created afresh (0600 until the copy is complete); one that exists and cannot be removed stops
+// the copy. Fails with the system's error text, or "path is not a file".
 std::expected<void, std::string> copy_with_metadata(std::filesystem::path const& source,
     std::filesystem::path const& destination);
 
-// Replaces the content of `target` with `bytes` atomically. An existing target keeps its
-// permission bits (a private file stays private); a new one gets 0666 filtered by the umask.
+// Replaces the content of `target` with `bytes` atomically. The new content is readable by the
+// owner alone until it is complete; then an existing target's permission bits carry over (a
+// private file stays private) and a new one gets 0666 filtered by the umask. Side files left
+// under the save's names by someone else are never written into: the save fails instead.
 // On failure the target is untouched; the backup copy, and after a failed write the temporary
 // file, may be left beside it. Returns the system's error text on failure.
 std::expected<void, std::string> write_binary_with_backup(std::filesystem::path const& target,

@@ -4,13 +4,17 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -200,6 +204,85 @@ TEST_F(Folder, AnExistingFileKeepsItsPermissionBitsAndIsReplacedByANewFile)
         EXPECT_EQ(others({ "kept.md" }), std::vector<std::string> {});
         fs::remove(target);
     }
+}
+
+TEST_F(Folder, NewContentIsReadableByTheOwnerAloneUntilTheSaveCompletes)
+{
+    // A save killed half-way through writing leaves its temporary file as it was at that moment.
+    // Writing past RLIMIT_FSIZE raises SIGXFSZ, which ends the child right inside the write.
+    struct Case {
+        char const* name;
+        std::optional<mode_t> existing;
+    };
+    for (auto const& c : { Case { "private.md", 0600 }, Case { "fresh.md", std::nullopt } }) {
+        SCOPED_TRACE(c.name);
+        auto const target = root_ / c.name;
+        if (c.existing) {
+            file(c.name, "old words", *c.existing);
+        }
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::umask(022);
+            rlimit const limit { 4096, 4096 };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            (void)write_binary_with_backup(target, std::string(64 * 1024, 'n'));
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        auto const leftover = root_ / ("." + std::string(c.name) + ".tl-tmp-" + std::to_string(child));
+        ASSERT_TRUE(fs::exists(leftover));
+        EXPECT_EQ(mode_of(leftover), 0600u);
+        if (c.existing)
+            EXPECT_EQ(read_bytes(target), "old words");
+    }
+}
+
+TEST_F(Folder, SideFilesPlantedByAnotherUserInASharedFolderAreNeverWrittenInto)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users";
+    uid_t const owner = 65533;
+    uid_t const other = 65534;
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    auto const shared = root_ / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0); // like /tmp
+    auto const target = shared / "notes.md";
+    std::ofstream(target) << "private old";
+    ASSERT_EQ(::chown(target.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        (void)!::read(ready[0], &go, 1);
+        if (::setgid(owner) != 0 || ::setuid(owner) != 0)
+            ::_exit(2);
+        ::_exit(write_binary_with_backup(target, "private new") ? 0 : 1);
+    }
+    // The other user guesses the save's side-file names and leaves files anyone may write.
+    std::vector<fs::path> traps;
+    for (char const* marker : { ".tl-tmp-", ".tl-bak-" }) {
+        auto const trap = shared / (".notes.md" + std::string(marker) + std::to_string(child));
+        std::ofstream(trap) << "";
+        ASSERT_EQ(::chown(trap.c_str(), other, other), 0);
+        ASSERT_EQ(::chmod(trap.c_str(), 0666), 0);
+        traps.push_back(trap);
+    }
+    ASSERT_EQ(::write(ready[1], "g", 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << status;
+    for (auto const& trap : traps)
+        EXPECT_EQ(read_bytes(trap), "") << trap;
 }
 
 TEST_F(Folder, RewritingWithEmptyAndLargeContent)
