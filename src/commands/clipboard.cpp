@@ -100,12 +100,14 @@ Result<json> read_clipboard_content(PathBroker& broker, ClipboardHost& clipboard
     if (!paths.empty())
         return json { { "kind", "files" }, { "paths", std::move(paths) } };
 
-    auto opened = open_private_folder(folder, true, "clipboard image folder");
-    if (!opened)
-        return std::unexpected(make_error(ErrorKind::Clipboard, opened.error()));
-    Fd const& images = **opened;
-    prune_old_images(images);
     if (auto png = clipboard.clipboard_png(); png && !png->empty()) {
+        // The folder matters only when there is an image to put in it: text and file references
+        // are answered even when it cannot be used.
+        auto opened = open_private_folder(folder, true, "clipboard image folder");
+        if (!opened)
+            return std::unexpected(make_error(ErrorKind::Clipboard, opened.error()));
+        Fd const& images = **opened;
+        prune_old_images(images);
         if (auto name = write_image(images, *png)) {
             // A refused grant leaves the file in place; pruning removes it within the hour.
             if (auto granted = broker.grant_existing_file_path(folder / *name))

@@ -38,8 +38,9 @@ inline constexpr std::chrono::seconds clipboard_image_lifetime { 3600 };
 std::filesystem::path clipboard_image_folder();
 
 // Command read_clipboard_content ("worker"): {kind: "files", paths} | {kind: "image", path} |
-// {kind: "text", text} | {kind: "empty"}. Fails (kind `clipboard`) only when the image folder
-// cannot be made.
+// {kind: "text", text} | {kind: "empty"}. Fails (kind `clipboard`) only when the clipboard holds
+// an image and the image folder cannot be made; files older than the lifetime are pruned from the
+// folder whenever an image is written.
 Result<nlohmann::json> read_clipboard_content(PathBroker& broker, ClipboardHost& clipboard, std::filesystem::path const& folder);
 
 }

@@ -153,7 +153,22 @@ TEST_F(Clipboard, NothingUsableIsEmptyNeverAnError)
         EXPECT_EQ(*result, (json { { "kind", "empty" } }));
     }
     // An empty image answer writes nothing.
-    EXPECT_TRUE(fs::is_empty(folder_));
+    EXPECT_TRUE(!fs::exists(folder_) || fs::is_empty(folder_));
+}
+
+TEST_F(Clipboard, TextAndFilesNeedNoImageFolder)
+{
+    std::ofstream(root_ / "plain-file") << "x";
+    auto const unusable = root_ / "plain-file" / "tessel-clipboard";
+    clipboard_.text = "copied words\n";
+    auto text = read_clipboard_content(broker_, clipboard_, unusable);
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_EQ(*text, (json { { "kind", "text" }, { "text", "copied words\n" } }));
+
+    clipboard_.text.reset();
+    auto empty = read_clipboard_content(broker_, clipboard_, unusable);
+    ASSERT_TRUE(empty) << empty.error().message;
+    EXPECT_EQ(*empty, (json { { "kind", "empty" } }));
 }
 
 TEST_F(Clipboard, AnUnusableImageFolderIsAClipboardError)
