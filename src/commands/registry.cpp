@@ -228,7 +228,8 @@ std::vector<Command> build_table()
             [](json const& args, AppState& state) {
                 return answer(stored::settings_set(state, string_arg(args, "key"), string_arg(args, "value")));
             } },
-        { "corda_logs_write", Thread::Main, { { "events", ArgType::ObjectArray } },
+        // Elements are checked one by one, so that the valid events before a bad one are kept.
+        { "corda_logs_write", Thread::Main, { { "events", ArgType::Array } },
             [](json const& args, AppState&) {
                 return plain(logs::write_diagnostic_events(args.at("events")));
             } },
@@ -269,13 +270,8 @@ bool has_type(json const& value, ArgType type)
             if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_boolean())
                 return false;
         return true;
-    case ArgType::ObjectArray:
-        if (!value.is_array())
-            return false;
-        for (auto const& item : value)
-            if (!item.is_object())
-                return false;
-        return true;
+    case ArgType::Array:
+        return value.is_array();
     }
     return false;
 }
@@ -289,7 +285,7 @@ std::string_view expected_name(ArgType type)
     case ArgType::StringOrNull: return "a string or null";
     case ArgType::StringArray: return "an array of strings";
     case ArgType::StringBoolPairs: return "an array of [string, boolean] pairs";
-    case ArgType::ObjectArray: return "an array of objects";
+    case ArgType::Array: return "an array";
     }
     return "a value";
 }

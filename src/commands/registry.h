@@ -28,7 +28,7 @@ enum class ArgType {
     Integer,
     StringArray,
     StringBoolPairs, // [[string, boolean], ...]
-    ObjectArray,
+    Array, // elements of any type; the command judges each one
     StringOrNull, // a required key whose value may be a string or null
 };
 

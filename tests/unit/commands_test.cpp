@@ -2,6 +2,7 @@
 // and what happens when a command throws.
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -178,6 +179,24 @@ TEST_F(TempDataHome, InvokeAnswersExactlyOnceForEveryOutcome)
         });
         EXPECT_EQ(answers, 1) << c.name;
     }
+}
+
+TEST_F(TempDataHome, ADiagnosticBatchWithABadElementKeepsTheEventsBeforeIt)
+{
+    auto state = test::memory_state();
+    InlineExecutor executor;
+    auto event = [](int n) {
+        return json { { "schema_version", 1 }, { "ts_ms", n }, { "level", "info" }, { "event", "ui_tick" }, { "n", n } };
+    };
+    std::optional<commands::Answer> answer;
+    commands::invoke(*state, executor, "corda_logs_write", json { { "events", { event(1), 5, event(2) } } },
+        [&](commands::Answer given) { answer = std::move(given); });
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, "invalid diagnostic event: an event must be a JSON object");
+    auto const log = log_text();
+    EXPECT_NE(log.find(R"("n":1)"), std::string::npos) << log;
+    EXPECT_EQ(log.find(R"("n":2)"), std::string::npos) << log;
 }
 
 TEST_F(TempDataHome, AThrowingCommandIsReportedAsAPanicAndAnsweredAsOther)
