@@ -12,6 +12,7 @@
 
 #include "commands/common.h"
 #include "fd.h"
+#include "text.h"
 
 extern char** environ;
 
@@ -27,34 +28,6 @@ constexpr int file_manager_timeout_ms = 3000;
 
 // Enough of the opener's standard error for a message; the rest is read and dropped.
 constexpr std::size_t stderr_limit = 16 * 1024;
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        unsigned char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = c - 'A' + 'a';
-        if (c != static_cast<unsigned char>(prefix[i]))
-            return false;
-    }
-    return true;
-}
 
 class FileActions {
 public:
@@ -202,9 +175,9 @@ std::string opener_program()
 
 std::optional<std::string> external_link(std::string_view url)
 {
-    auto const link = trim(url);
+    auto const link = text::trim_white_space(url);
     for (std::string_view scheme : { "http://", "https://", "mailto:" })
-        if (starts_with_ascii_nocase(link, scheme))
+        if (text::starts_with_ascii_nocase(link, scheme))
             return std::string(link);
     return std::nullopt;
 }
@@ -226,7 +199,7 @@ std::expected<void, std::string> open_with_opener(std::string const& target)
     else
         text += " failed";
     auto const detail = path_text(std::filesystem::path(outcome->error_output));
-    auto const shown = trim(detail);
+    auto const shown = text::trim_white_space(detail);
     if (!shown.empty()) {
         text += ": ";
         text += shown;

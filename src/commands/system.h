@@ -36,7 +36,7 @@ inline constexpr std::string_view default_opener = "xdg-open";
 void set_opener_program(std::string program);
 std::string opener_program();
 
-// `url` trimmed of white space at both ends, if it is an http, https or mailto link (scheme in
+// `url` trimmed of Unicode white space at both ends, if it is an http, https or mailto link (scheme in
 // any letter case); nullopt for anything else, relative links included.
 std::optional<std::string> external_link(std::string_view url);
 
