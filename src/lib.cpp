@@ -180,8 +180,8 @@ int run(int argc, char** argv)
     state->dialogs = &app;
     state->clipboard = &app;
     state->webview = &app;
-    shell::listen_for_second_launches(directory, [&state, &app](std::vector<std::string> arguments, std::string) {
-        commands::handle_second_launch(*state, arguments, [&app] { app.raise_window(); });
+    shell::listen_for_second_launches(directory, [&state, &app](second_launch::Launch launch) {
+        commands::handle_second_launch(*state, launch, [&app] { app.raise_window(); });
     });
     int status = app.run();
     // The watcher reports to the window; stop it before the window goes away.

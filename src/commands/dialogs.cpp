@@ -102,8 +102,9 @@ void handle_drag_drop(AppState& state, DragDrop const& event)
     }
 }
 
-void handle_second_launch(AppState& state, std::vector<std::string> const& arguments, std::function<void()> const& raise_window)
+void handle_second_launch(AppState& state, second_launch::Launch const& launch, std::function<void()> const& raise_window)
 {
+    auto const& arguments = launch.arguments;
     bool prepare = false;
     bool restore = false;
     for (size_t i = 1; i < arguments.size(); ++i) {
@@ -117,10 +118,14 @@ void handle_second_launch(AppState& state, std::vector<std::string> const& argum
             state.events->emit(prepare ? "prepare-setup" : "restore-setup", nullptr);
         return;
     }
+    // "notes.md" typed in another folder means that folder's notes.md, not one beside this process.
+    std::filesystem::path const folder(launch.working_directory);
     std::vector<std::string> paths;
     for (size_t i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].empty() && !arguments[i].starts_with('-'))
-            paths.push_back(arguments[i]);
+        if (arguments[i].empty() || arguments[i].starts_with('-'))
+            continue;
+        std::filesystem::path const path(arguments[i]);
+        paths.push_back(path.is_relative() && folder.is_absolute() ? (folder / path).native() : arguments[i]);
     }
     route_open_paths(state, std::move(paths));
 }

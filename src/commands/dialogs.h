@@ -15,6 +15,7 @@
 
 #include "error.h"
 #include "path_broker.h"
+#include "second_launch.h"
 
 namespace tessel {
 struct AppState;
@@ -73,9 +74,10 @@ struct DragDrop {
 void handle_drag_drop(AppState& state, DragDrop const& event);
 
 // A second launch handed its arguments (program first) to this process: "--prepare-setup" and
-// "--restore-setup" emit their events, anything else is routed as paths. `raise_window` shows,
-// un-minimises and focuses the main window.
-void handle_second_launch(AppState& state, std::vector<std::string> const& arguments, std::function<void()> const& raise_window);
+// "--restore-setup" emit their events, anything else is routed as paths, a relative one taken
+// from the second launch's own working folder. `raise_window` shows, un-minimises and focuses
+// the main window.
+void handle_second_launch(AppState& state, second_launch::Launch const& launch, std::function<void()> const& raise_window);
 
 // Paths from the operating system or a second launch, with "open-file" events through the state's sink.
 void route_open_paths(AppState& state, std::vector<std::string> paths);

@@ -1,6 +1,7 @@
 #include "shell/single_instance.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,7 +9,6 @@
 
 #include <glib-unix.h>
 #include <glib.h>
-#include <nlohmann/json.hpp>
 
 namespace tessel::shell {
 
@@ -84,18 +84,12 @@ gboolean on_connection(gint fd, GIOCondition, gpointer data)
         return G_SOURCE_CONTINUE;
     }
     set_timeouts(peer, 2);
-    auto message = nlohmann::json::parse(read_until_end(peer), nullptr, false);
-    bool understood = message.is_object() && message.contains("arguments") && message["arguments"].is_array();
-    write_all(peer, understood ? "ok\n" : "no\n");
+    // Any program of this user can connect: whatever it sends is only acted on if it is a launch.
+    auto launch = second_launch::decode(read_until_end(peer));
+    write_all(peer, launch ? "ok\n" : "no\n");
     close(peer);
-    if (!understood)
-        return G_SOURCE_CONTINUE;
-    std::vector<std::string> arguments;
-    for (auto const& item : message["arguments"])
-        if (item.is_string())
-            arguments.push_back(item.get<std::string>());
-    std::string directory = message.value("cwd", std::string());
-    listener->handler(std::move(arguments), std::move(directory));
+    if (launch)
+        listener->handler(std::move(*launch));
     return G_SOURCE_CONTINUE;
 }
 
@@ -113,10 +107,12 @@ bool forward_to_running_instance(std::filesystem::path const& data_directory, st
         return false;
     }
     set_timeouts(fd, 5);
-    char* cwd = g_get_current_dir();
-    nlohmann::json message { { "arguments", arguments }, { "cwd", cwd } };
-    g_free(cwd);
-    bool sent = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    second_launch::Launch launch { arguments, {} };
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        launch.working_directory = cwd;
+        std::free(cwd);
+    }
+    bool sent = write_all(fd, second_launch::encode(launch));
     shutdown(fd, SHUT_WR);
     // Wait for the running instance to take the arguments before this process ends.
     std::string reply = sent ? read_until_end(fd) : std::string();

@@ -1,0 +1,81 @@
+// Launches that meet a running Tessel: one instance per data directory however quickly launches
+// follow each other, later launches handing their files over, and a running instance that
+// survives whatever arrives on its hand-over socket.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { realpathSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, makeHome, removeHome, runDirect, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+
+after(() => stopDisplay());
+
+// Sends `message` the way a later launch does, over the running instance's abstract socket
+// (Node cannot reach abstract names; python3 can). Answers what the instance replied.
+function sendToInstance(dataDir, message) {
+  const digest = createHash('sha256').update(dataDir).digest('hex').slice(0, 32);
+  const name = `app.tessel/${process.getuid()}/${digest}`;
+  const script = [
+    'import socket, sys',
+    's = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)',
+    's.settimeout(10)',
+    "s.connect('\\0' + sys.argv[1])",
+    's.sendall(sys.stdin.buffer.read())',
+    's.shutdown(socket.SHUT_WR)',
+    "out = b''",
+    'while True:',
+    '    chunk = s.recv(4096)',
+    '    if not chunk: break',
+    '    out += chunk',
+    "sys.stdout.write(out.decode('utf-8', 'replace'))",
+  ].join('\n');
+  const result = spawnSync('python3', ['-c', script, name], { input: message, encoding: 'utf8', timeout: 20000 });
+  assert.equal(result.status, 0, result.stderr);
+  return result.stdout;
+}
+
+describe('later launches meet the running instance', () => {
+  let home;
+  let app;
+  before(async () => {
+    home = makeHome();
+    app = await launch({ home, bare: true });
+    await app.waitForBridge();
+    await app.driver.executeScript(`
+      window.__events = [];
+      window.tesselShell.listen('open-file', (payload) => window.__events.push(payload));
+    `);
+    assert.deepEqual(await app.invoke('initial_open_paths'), { ok: true, value: [] });
+  });
+  after(async () => {
+    await app?.quit();
+    if (home) removeHome(home);
+  });
+  const opened = () => app.driver.executeScript('return window.__events');
+
+  test('malformed hand-over messages are refused and the app keeps running', async () => {
+    const messages = [
+      '{"arguments":["tessel","a.md"],"cwd":5}',
+      '{"arguments":["tessel",7],"cwd":"/"}',
+      '{"arguments":"tessel","cwd":"/"}',
+      '{"arguments":["tessel"]}',
+      '["tessel"]',
+      'not json at all',
+      '',
+    ];
+    for (const message of messages) {
+      assert.equal(sendToInstance(home.dataDir, message), 'no\n', message);
+    }
+    assert.deepEqual(await app.invoke('is_setup_restore_active'), { ok: true, value: false });
+    assert.deepEqual(await opened(), []);
+  });
+
+  test("a later launch's relative paths are resolved in its own working folder", async () => {
+    const file = writeFixture(home.root, 'elsewhere/notes.md', '# Notes\n');
+    const second = runDirect({ home, args: ['notes.md'], cwd: join(home.root, 'elsewhere') });
+    assert.equal(second.status, 0, second.stderr);
+    assert.ok(await waitFor(async () => (await opened()).length > 0, 10000), 'no open-file event');
+    assert.deepEqual(await opened(), [realpathSync(file)]);
+  });
+});
