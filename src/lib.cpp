@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <pthread.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ bool environment_is(char const* name, std::string_view value)
 {
     char const* text = std::getenv(name);
     return text && std::string_view(text) == value;
+}
+
+std::string current_directory()
+{
+    std::unique_ptr<char, decltype(&std::free)> const directory(::getcwd(nullptr, 0), &std::free);
+    return directory ? std::string(directory.get()) : std::string();
 }
 
 corda_logs::Level level_named(std::string_view name)
@@ -108,10 +115,23 @@ int run(int argc, char** argv)
     bool automation = has_argument(argc, argv, "--automation");
     std::vector<std::string> arguments(argv, argv + argc);
 
-    // A later launch hands its arguments to the running Tessel and ends without a window.
+    // One Tessel per data directory: a later launch hands its arguments to the running Tessel
+    // and ends without a window. The check claims the instance at once, before anything is
+    // opened, so that two launches in quick succession never both go on.
     auto directory = data_directory();
-    if (shell::forward_to_running_instance(directory, arguments))
+    auto instance = shell::claim_instance(directory, second_launch::Launch { arguments, current_directory() });
+    switch (instance.outcome) {
+    case shell::InstanceClaim::Outcome::First:
+        break;
+    case shell::InstanceClaim::Outcome::HandedOver:
         return 0;
+    case shell::InstanceClaim::Outcome::Refused:
+        print_error("another Tessel is running and did not take this launch (" + instance.problem + ")");
+        return 0;
+    case shell::InstanceClaim::Outcome::Alone:
+        print_error("could not make sure that only one Tessel runs (" + instance.problem + "); starting anyway");
+        break;
+    }
 
     (void)create_data_directory(directory);
 
@@ -180,9 +200,11 @@ int run(int argc, char** argv)
     state->dialogs = &app;
     state->clipboard = &app;
     state->webview = &app;
-    shell::listen_for_second_launches(directory, [&state, &app](second_launch::Launch launch) {
-        commands::handle_second_launch(*state, launch, [&app] { app.raise_window(); });
-    });
+    if (instance.listener) {
+        instance.listener->listen([&state, &app](second_launch::Launch launch) {
+            commands::handle_second_launch(*state, launch, [&app] { app.raise_window(); });
+        });
+    }
     int status = app.run();
     // The watcher reports to the window; stop it before the window goes away.
     state->watcher.clear();

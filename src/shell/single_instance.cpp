@@ -31,6 +31,16 @@ sockaddr_un socket_address(std::filesystem::path const& data_directory, socklen_
     return address;
 }
 
+// How long a hand-over waits for the running instance, which may still be starting.
+constexpr int hand_over_seconds = 30;
+// How often a launch tries again when the instance it found went away in between.
+constexpr int claim_attempts = 5;
+
+std::string system_text(int number)
+{
+    return std::strerror(number);
+}
+
 void set_timeouts(int fd, int seconds)
 {
     timeval timeout { seconds, 0 };
@@ -66,14 +76,9 @@ std::string read_until_end(int fd)
     return data;
 }
 
-struct Listener {
-    int fd;
-    SecondLaunchHandler handler;
-};
-
 gboolean on_connection(gint fd, GIOCondition, gpointer data)
 {
-    auto* listener = static_cast<Listener*>(data);
+    auto const& handler = *static_cast<SecondLaunchHandler const*>(data);
     int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (peer < 0)
         return G_SOURCE_CONTINUE;
@@ -89,52 +94,91 @@ gboolean on_connection(gint fd, GIOCondition, gpointer data)
     write_all(peer, launch ? "ok\n" : "no\n");
     close(peer);
     if (launch)
-        listener->handler(std::move(*launch));
+        handler(std::move(*launch));
     return G_SOURCE_CONTINUE;
 }
 
-}
+enum class HandOver { Taken, Gone, Refused };
 
-bool forward_to_running_instance(std::filesystem::path const& data_directory, std::vector<std::string> const& arguments)
+// Sends `launch` to the instance listening at `address` and waits for its answer.
+HandOver hand_over(sockaddr_un const& address, socklen_t length, second_launch::Launch const& launch, std::string& problem)
 {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    socklen_t length = 0;
-    auto address = socket_address(data_directory, length);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    if (fd < 0) {
+        problem = system_text(errno);
+        return HandOver::Refused;
+    }
+    set_timeouts(fd, hand_over_seconds);
+    if (connect(fd, reinterpret_cast<sockaddr const*>(&address), length) != 0) {
+        // The instance ended between the failed bind and here: the name may be free now.
+        int const number = errno;
         close(fd);
-        return false;
+        problem = system_text(number);
+        return number == ECONNREFUSED || number == ENOENT ? HandOver::Gone : HandOver::Refused;
     }
-    set_timeouts(fd, 5);
-    second_launch::Launch launch { arguments, {} };
-    if (char* cwd = ::getcwd(nullptr, 0)) {
-        launch.working_directory = cwd;
-        std::free(cwd);
-    }
-    bool sent = write_all(fd, second_launch::encode(launch));
+    bool const sent = write_all(fd, second_launch::encode(launch));
     shutdown(fd, SHUT_WR);
-    // Wait for the running instance to take the arguments before this process ends.
-    std::string reply = sent ? read_until_end(fd) : std::string();
+    std::string const reply = sent ? read_until_end(fd) : std::string();
     close(fd);
-    return reply == "ok\n";
+    if (reply == "ok\n")
+        return HandOver::Taken;
+    problem = reply.empty() ? "it did not answer" : "it refused the launch";
+    return HandOver::Refused;
 }
 
-bool listen_for_second_launches(std::filesystem::path const& data_directory, SecondLaunchHandler handler)
+}
+
+InstanceListener::InstanceListener(int fd)
+    : m_fd(fd)
 {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
+}
+
+InstanceListener::~InstanceListener()
+{
+    if (m_source)
+        g_source_remove(m_source);
+    close(m_fd);
+}
+
+void InstanceListener::listen(SecondLaunchHandler handler)
+{
+    m_handler = std::move(handler);
+    if (!m_source)
+        m_source = g_unix_fd_add(m_fd, G_IO_IN, on_connection, &m_handler);
+}
+
+InstanceClaim claim_instance(std::filesystem::path const& data_directory, second_launch::Launch const& launch)
+{
     socklen_t length = 0;
-    auto address = socket_address(data_directory, length);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
+    auto const address = socket_address(data_directory, length);
+    std::string problem;
+    for (int attempt = 0; attempt < claim_attempts; ++attempt) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return { InstanceClaim::Outcome::Alone, nullptr, system_text(errno) };
+        // Whoever binds the name first is the instance; it listens at once, so a launch that
+        // comes while it is still starting waits in the backlog instead of starting as well.
+        if (bind(fd, reinterpret_cast<sockaddr const*>(&address), length) == 0) {
+            if (::listen(fd, 16) == 0)
+                return { InstanceClaim::Outcome::First, std::make_unique<InstanceListener>(fd), {} };
+            int const number = errno;
+            close(fd);
+            return { InstanceClaim::Outcome::Alone, nullptr, system_text(number) };
+        }
+        int const number = errno;
         close(fd);
-        return false;
+        if (number != EADDRINUSE)
+            return { InstanceClaim::Outcome::Alone, nullptr, system_text(number) };
+        switch (hand_over(address, length, launch, problem)) {
+        case HandOver::Taken:
+            return { InstanceClaim::Outcome::HandedOver, nullptr, {} };
+        case HandOver::Refused:
+            return { InstanceClaim::Outcome::Refused, nullptr, problem };
+        case HandOver::Gone:
+            continue;
+        }
     }
-    // Lives as long as the process.
-    auto* listener = new Listener { fd, std::move(handler) };
-    g_unix_fd_add(fd, G_IO_IN, on_connection, listener);
-    return true;
+    return { InstanceClaim::Outcome::Refused, nullptr, problem };
 }
 
 }

@@ -2,12 +2,12 @@
 // follow each other, later launches handing their files over, and a running instance that
 // survives whatever arrives on its hand-over socket.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { realpathSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, removeHome, runDirect, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { binary, ensureDisplay, launch, makeHome, removeHome, runDirect, stopDisplay, waitFor, writeFixture } from './harness.mjs';
 
 after(() => stopDisplay());
 
@@ -78,4 +78,26 @@ describe('later launches meet the running instance', () => {
     assert.ok(await waitFor(async () => (await opened()).length > 0, 10000), 'no open-file event');
     assert.deepEqual(await opened(), [realpathSync(file)]);
   });
+});
+
+test('two launches at once: exactly one runs, the other hands over and ends', async (t) => {
+  const home = makeHome();
+  const display = await ensureDisplay();
+  const env = { ...process.env, DISPLAY: display, XDG_DATA_HOME: home.dataHome, GDK_BACKEND: 'x11' };
+  delete env.WAYLAND_DISPLAY;
+  const files = ['one.md', 'two.md'].map((name) => writeFixture(home.root, name, `# ${name}\n`));
+  const children = files.map((file) => spawn(binary, [file], { env, stdio: 'ignore' }));
+  const exits = children.map((child) => new Promise((done) => child.on('exit', (code, signal) => done({ code, signal }))));
+  t.after(() => {
+    for (const child of children) child.kill('SIGKILL');
+    removeHome(home);
+  });
+
+  let timer;
+  const first = await Promise.race([...exits, new Promise((done) => (timer = setTimeout(() => done(null), 30000)))]);
+  clearTimeout(timer);
+  assert.ok(first, 'both launches kept running');
+  assert.deepEqual(first, { code: 0, signal: null });
+  const running = children.filter((child) => child.exitCode === null && child.signalCode === null);
+  assert.equal(running.length, 1, 'the instance that took the hand-over must keep running');
 });
