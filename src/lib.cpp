@@ -1,5 +1,6 @@
 #include "lib.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,6 +44,9 @@ bool environment_is(char const* name, std::string_view value)
     char const* text = std::getenv(name);
     return text && std::string_view(text) == value;
 }
+
+// How long shutdown waits for running commands.
+constexpr std::chrono::seconds shutdown_wait { 10 };
 
 std::string current_directory()
 {
@@ -208,6 +212,14 @@ int run(int argc, char** argv)
     int status = app.run();
     // The watcher reports to the window; stop it before the window goes away.
     state->watcher.clear();
+    // A save may still be running on a worker: stop taking commands and let the running ones end
+    // before the state and the window they use are torn down. One that does not end in time
+    // keeps both: the process is ending, and a crash now could cost the file being written.
+    if (!state->in_flight.stop_and_wait(shutdown_wait)) {
+        print_error("commands were still running at exit; leaving them to the end of the process");
+        (void)state.release();
+        (void)application->release();
+    }
     return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands/clipboard.h"
 #include "commands/dialogs.h"
+#include "commands/dispatch.h"
 #include "commands/system.h"
 #include "events.h"
 #include "path_broker.h"
@@ -24,6 +25,8 @@ struct AppState {
     TrafficLightState traffic_lights;
     WebviewIdleState webview_idle;
     bool setup_restore_active = false;
+    // The commands running now; shutdown waits for them before the state goes.
+    commands::InFlight in_flight;
     // Where events to the front end go, the native file dialogs, the clipboard and the webview;
     // all set once the window exists.
     EventSink* events = nullptr;

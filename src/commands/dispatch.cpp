@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panic.h"
+#include "state.h"
 
 namespace tessel::commands {
 
@@ -20,6 +21,29 @@ Answer run_guarded(Command const& command, nlohmann::json const& args, AppState&
     }
 }
 
+bool InFlight::enter()
+{
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        return false;
+    ++running_;
+    return true;
+}
+
+void InFlight::leave()
+{
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0)
+        idle_.notify_all();
+}
+
+bool InFlight::stop_and_wait(std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    return idle_.wait_for(lock, bound, [this] { return running_ == 0; });
+}
+
 void invoke(AppState& state, Executor& executor, std::string_view name, nlohmann::json args, Reply reply)
 {
     Command const* command = find_command(name);
@@ -31,13 +55,21 @@ void invoke(AppState& state, Executor& executor, std::string_view name, nlohmann
         reply(Answer::reject(*problem));
         return;
     }
+    if (!state.in_flight.enter()) {
+        reply(Answer::reject(std::string(shutting_down_text)));
+        return;
+    }
     if (command->thread == Thread::Main) {
-        reply(run_guarded(*command, args, state));
+        auto answer = run_guarded(*command, args, state);
+        state.in_flight.leave();
+        reply(std::move(answer));
         return;
     }
     auto shared_reply = std::make_shared<Reply>(std::move(reply));
     executor.run_in_pool([command, args = std::move(args), &state, &executor, shared_reply]() mutable {
         auto answer = std::make_shared<Answer>(run_guarded(*command, args, state));
+        // The state is not touched after this point: shutdown may tear it down from here on.
+        state.in_flight.leave();
         executor.run_on_main([answer, shared_reply] { (*shared_reply)(std::move(*answer)); });
     });
 }

@@ -1,12 +1,16 @@
 // The command contract shared by every command: lookup, argument checks, the error wire form,
 // and what happens when a command throws.
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -197,6 +201,111 @@ TEST_F(TempDataHome, ADiagnosticBatchWithABadElementKeepsTheEventsBeforeIt)
     auto const log = log_text();
     EXPECT_NE(log.find(R"("n":1)"), std::string::npos) << log;
     EXPECT_EQ(log.find(R"("n":2)"), std::string::npos) << log;
+}
+
+// Runs pool work on threads of its own and keeps main-thread work for the test to run.
+class ThreadExecutor final : public commands::Executor {
+public:
+    ~ThreadExecutor()
+    {
+        for (auto& thread : threads_)
+            thread.join();
+    }
+    void run_in_pool(std::function<void()> work) override { threads_.emplace_back(std::move(work)); }
+    void run_on_main(std::function<void()> work) override
+    {
+        std::lock_guard lock(mutex_);
+        main_.push_back(std::move(work));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> main_;
+    std::vector<std::thread> threads_;
+};
+
+// A clipboard whose first question blocks until the test opens it.
+class HeldClipboard final : public commands::ClipboardHost {
+public:
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void wait_until_asked()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return asked_; });
+    }
+    bool finished() const { return finished_; }
+
+    std::vector<std::string> clipboard_file_paths() override
+    {
+        std::unique_lock lock(mutex_);
+        asked_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        finished_ = true;
+        return {};
+    }
+    std::optional<std::string> clipboard_png() override { return std::nullopt; }
+    std::optional<std::string> clipboard_text() override { return "held"; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false;
+    bool open_ = false;
+    std::atomic<bool> finished_ = false;
+};
+
+TEST(Shutdown, WaitsForRunningCommandsAndRefusesNewOnes)
+{
+    auto state = test::memory_state();
+    HeldClipboard clipboard;
+    state->clipboard = &clipboard;
+    ThreadExecutor executor;
+    commands::invoke(*state, executor, "read_clipboard_content", json::object(), [](commands::Answer) {});
+    clipboard.wait_until_asked();
+
+    // The clipboard answers only once stopping has begun: a shutdown that does not wait for the
+    // running command would come back before it finished.
+    std::thread opener([&] {
+        for (;;) {
+            std::optional<commands::Answer> refused;
+            commands::invoke(*state, executor, "is_setup_restore_active", json::object(),
+                [&](commands::Answer answer) { refused = std::move(answer); });
+            if (refused && !refused->ok)
+                break;
+            std::this_thread::yield();
+        }
+        clipboard.open();
+    });
+    bool const drained = state->in_flight.stop_and_wait(std::chrono::minutes(1));
+    bool const finished = clipboard.finished();
+    clipboard.open();
+    opener.join();
+    EXPECT_TRUE(drained);
+    EXPECT_TRUE(finished);
+
+    std::optional<commands::Answer> late;
+    commands::invoke(*state, executor, "initial_open_paths", json::object(), [&](commands::Answer answer) { late = std::move(answer); });
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->ok);
+    EXPECT_EQ(late->value, "Tessel is shutting down");
+}
+
+TEST(Shutdown, GivesUpOnACommandThatDoesNotEnd)
+{
+    auto state = test::memory_state();
+    HeldClipboard clipboard;
+    state->clipboard = &clipboard;
+    ThreadExecutor executor;
+    commands::invoke(*state, executor, "read_clipboard_content", json::object(), [](commands::Answer) {});
+    clipboard.wait_until_asked();
+    EXPECT_FALSE(state->in_flight.stop_and_wait(std::chrono::milliseconds(0)));
+    clipboard.open();
 }
 
 TEST_F(TempDataHome, AThrowingCommandIsReportedAsAPanicAndAnsweredAsOther)
