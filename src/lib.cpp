@@ -18,6 +18,7 @@
 #include "logs.h"
 #include "panic.h"
 #include "setup_restore_flag.h"
+#include "shell/linux/desktop.h"
 #include "shell/shell.h"
 #include "shell/single_instance.h"
 #include "state.h"
@@ -204,6 +205,8 @@ int run(int argc, char** argv)
     state->dialogs = &app;
     state->clipboard = &app;
     state->webview = &app;
+    // Hand-offs may report back after run() returned: the desktop services live as long as the process.
+    state->desktop = new shell::LinuxDesktop();
     if (instance.listener) {
         instance.listener->listen([&state, &app](second_launch::Launch launch) {
             commands::handle_second_launch(*state, launch, [&app] { app.raise_window(); });

@@ -33,6 +33,7 @@ struct AppState {
     commands::DialogHost* dialogs = nullptr;
     commands::ClipboardHost* clipboard = nullptr;
     commands::WebviewHost* webview = nullptr;
+    shell::Desktop* desktop = nullptr;
 };
 
 }

@@ -10,15 +10,24 @@ namespace tessel::commands {
 
 // An exception escaping a command is a bug: report it as a panic and answer the invocation, so
 // one faulty command never takes the process (and every unsaved document) down with it.
-Answer run_guarded(Command const& command, nlohmann::json const& args, AppState& state)
+namespace {
+
+Answer guarded(std::function<Answer()> const& run)
 {
     try {
-        return command.run(args, state);
+        return run();
     } catch (...) {
         std::string payload = panic::current_exception_text();
         panic::report(payload);
         return Answer::fail(make_error(ErrorKind::Other, payload));
     }
+}
+
+}
+
+Answer run_guarded(Command const& command, nlohmann::json const& args, AppState& state)
+{
+    return guarded([&] { return command.run(args, state); });
 }
 
 bool InFlight::enter()
@@ -63,6 +72,22 @@ void invoke(AppState& state, Executor& executor, std::string_view name, nlohmann
         auto answer = run_guarded(*command, args, state);
         state.in_flight.leave();
         reply(std::move(answer));
+        return;
+    }
+    if (command->thread == Thread::Async) {
+        // What the command started reports back from its own thread, and never touches the state:
+        // only the start counts as running.
+        auto shared_reply = std::make_shared<Reply>(std::move(reply));
+        auto answered = [&executor, shared_reply](Answer answer) {
+            executor.run_on_main([shared_reply, answer = std::move(answer)] { (*shared_reply)(answer); });
+        };
+        auto started = guarded([&] {
+            command->start(args, state, answered);
+            return Answer::resolve();
+        });
+        state.in_flight.leave();
+        if (!started.ok)
+            answered(std::move(started));
         return;
     }
     auto shared_reply = std::make_shared<Reply>(std::move(reply));

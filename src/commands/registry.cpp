@@ -45,6 +45,17 @@ Answer plain(std::expected<T, std::string> const& result)
         return Answer::resolve(json_value(*result));
 }
 
+TesselError no_desktop()
+{
+    return make_error(ErrorKind::Other, "no desktop services");
+}
+
+// A hand-off's outcome as the command's answer.
+HandedOff answering(std::function<void(Answer)> answered)
+{
+    return [answered = std::move(answered)](Result<void> outcome) { answered(answer(outcome)); };
+}
+
 // Two names, one handler each.
 Answer collect(json const&, AppState&)
 {
@@ -135,17 +146,23 @@ std::vector<Command> build_table()
             [](json const&, AppState& state) {
                 return Answer::resolve(state.traffic_lights.collapsed());
             } },
-        { "open_external", Thread::Main, { { "url", ArgType::String } },
-            [](json const& args, AppState&) {
-                return answer(open_external(string_arg(args, "url")));
+        { "open_external", Thread::Async, { { "url", ArgType::String } }, {},
+            [](json const& args, AppState& state, std::function<void(Answer)> answered) {
+                if (!state.desktop)
+                    return answered(answer(Result<void>(std::unexpected(no_desktop()))));
+                open_external(*state.desktop, string_arg(args, "url"), answering(std::move(answered)));
             } },
-        { "reveal_in_file_explorer", Thread::Main, { { "path", ArgType::String } },
-            [](json const& args, AppState& state) {
-                return answer(reveal_in_file_explorer(state.broker, string_arg(args, "path")));
+        { "reveal_in_file_explorer", Thread::Async, { { "path", ArgType::String } }, {},
+            [](json const& args, AppState& state, std::function<void(Answer)> answered) {
+                if (!state.desktop)
+                    return answered(answer(Result<void>(std::unexpected(no_desktop()))));
+                reveal_in_file_explorer(state.broker, *state.desktop, string_arg(args, "path"), answering(std::move(answered)));
             } },
-        { "edit_image_external", Thread::Main, { { "path", ArgType::String } },
-            [](json const& args, AppState& state) {
-                return answer(edit_image_external(state.broker, string_arg(args, "path")));
+        { "edit_image_external", Thread::Async, { { "path", ArgType::String } }, {},
+            [](json const& args, AppState& state, std::function<void(Answer)> answered) {
+                if (!state.desktop)
+                    return answered(answer(Result<void>(std::unexpected(no_desktop()))));
+                edit_image_external(state.broker, *state.desktop, string_arg(args, "path"), answering(std::move(answered)));
             } },
         { "open_devtools", Thread::Main, {},
             [](json const&, AppState& state) {

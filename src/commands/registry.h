@@ -20,7 +20,10 @@ struct AppState;
 
 namespace tessel::commands {
 
-enum class Thread { Main, Worker };
+// Where a command runs: to completion on the main thread; on the worker pool, answered on the
+// main thread when done; or started on the main thread and answered later, when what it started
+// outside the application (a program, a call to another process) reports back.
+enum class Thread { Main, Worker, Async };
 
 enum class ArgType {
     String,
@@ -74,11 +77,15 @@ Answer answer(Result<T> const& result)
 
 using Handler = std::function<Answer(nlohmann::json const& args, AppState& state)>;
 
+// An Async command's start: it calls `answer` exactly once, from any thread.
+using Starter = std::function<void(nlohmann::json const& args, AppState& state, std::function<void(Answer)> answer)>;
+
 struct Command {
     std::string_view name;
     Thread thread;
     std::vector<Arg> args;
-    Handler run;
+    Handler run;       // Main and Worker commands
+    Starter start = {}; // Async commands
 };
 
 // Every command, built once.

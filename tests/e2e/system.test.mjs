@@ -2,7 +2,7 @@
 // opening the web inspector.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync, realpathSync, statSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, realpathSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { ensureDisplay, launch, makeHome, removeHome, stopDisplay, waitFor, writeFixture } from './harness.mjs';
@@ -40,14 +40,28 @@ describe('system integration', () => {
   before(async () => {
     display = await ensureDisplay();
     home = makeHome();
+    // The desktop's opener, replaced by one that records its argument and then waits until the
+    // test lets it finish, as a slow browser start would keep it.
+    const opener = writeFixture(home.root, 'bin/xdg-open', [
+      '#!/bin/sh',
+      `printf '%s' "$1" > '${join(home.root, 'opened')}'`,
+      `while [ ! -e '${join(home.root, 'release')}' ]; do sleep 0.05; done`,
+      '',
+    ].join('\n'));
+    chmodSync(opener, 0o755);
     app = await launch({
       home,
       bare: true,
-      env: { TMPDIR: join(home.root, 'tmp'), TESSEL_E2E_PRINT_PATH: join(home.root, 'printed.pdf') },
+      env: {
+        TMPDIR: join(home.root, 'tmp'),
+        TESSEL_E2E_PRINT_PATH: join(home.root, 'printed.pdf'),
+        PATH: `${join(home.root, 'bin')}:${process.env.PATH}`,
+      },
     });
     await app.waitForBridge();
   });
   after(async () => {
+    if (home) writeFileSync(join(home.root, 'release'), '');
     dropClipboard();
     await app?.quit();
     if (home) removeHome(home);
@@ -86,6 +100,26 @@ describe('system integration', () => {
     dropClipboard();
     await new Promise((resolve) => setTimeout(resolve, 200));
     assert.deepEqual(await app.invoke('read_clipboard_content'), { ok: true, value: { kind: 'empty' } });
+  });
+
+  test('the window keeps answering while the opener starts a program', async () => {
+    const answer = JSON.parse(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__opening = window.tesselShell.invoke('open_external', { url: ' https://example.com/page ' })
+        .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
+      let settled = false;
+      window.__opening.then(() => { settled = true; });
+      window.tesselShell.invoke('is_setup_restore_active').then(
+        (value) => done(JSON.stringify({ value, openSettled: settled })),
+        (value) => done(JSON.stringify({ failed: value })));`));
+    assert.deepEqual(answer, { value: false, openSettled: false });
+    assert.ok(await waitFor(() => existsSync(join(home.root, 'opened')), 10000), 'the opener never started');
+    assert.equal(readFileSync(join(home.root, 'opened'), 'utf8'), 'https://example.com/page');
+
+    writeFileSync(join(home.root, 'release'), '');
+    const opened = JSON.parse(await app.driver.executeAsyncScript(
+      'const done = arguments[0]; window.__opening.then((result) => done(JSON.stringify(result)));'));
+    assert.deepEqual(opened, { ok: true, value: null });
   });
 
   test('printing writes the page through the print system', async () => {

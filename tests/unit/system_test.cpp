@@ -1,58 +1,62 @@
+// The hand-off commands over a stand-in for the desktop: which links are allowed, which files
+// are authorised, what reaches the desktop and how its outcome is answered.
 #include "commands/system.h"
 
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <fstream>
 #include <optional>
-#include <sstream>
-#include <sys/stat.h>
+#include <vector>
 
-#include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include "commands/dispatch.h"
+#include "memory_state.h"
 
 using namespace tessel;
 using namespace tessel::commands;
 
 namespace {
 
-std::string read_text(std::filesystem::path const& path)
-{
-    std::ifstream in(path);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Restores an environment variable when the test ends.
-class EnvOverride {
+// Records what it was asked to open or reveal and answers as the test says: at once, or only
+// when the test finishes the hand-off.
+class FakeDesktop final : public shell::Desktop {
 public:
-    EnvOverride(char const* name, std::optional<std::string> value)
-        : name_(name)
+    std::vector<std::string> opened;
+    std::vector<std::string> revealed;
+    std::expected<void, std::string> open_outcome;
+    bool file_manager = true;
+    bool answer_at_once = true;
+    std::vector<std::function<void()>> pending;
+
+    void open(std::string target, Opened done) override
     {
-        if (char const* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
+        opened.push_back(target);
+        finish([this, done = std::move(done)] { done(open_outcome); });
     }
-    ~EnvOverride()
+    void reveal(std::filesystem::path file, std::function<void(bool)> done) override
     {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+        revealed.push_back(file.native());
+        finish([this, done = std::move(done)] { done(file_manager); });
     }
 
 private:
-    char const* name_;
-    std::optional<std::string> old_;
+    void finish(std::function<void()> job)
+    {
+        if (answer_at_once)
+            job();
+        else
+            pending.push_back(std::move(job));
+    }
 };
 
-// A stand-in for the desktop opener: a script that records its argument count, its arguments
-// (one a line) and what its standard input is, then behaves as the test says.
+// The outcome of one hand-off, once it arrived.
+struct Outcome {
+    std::optional<Result<void>> result;
+    HandedOff receiver()
+    {
+        return [this](Result<void> given) { result = std::move(given); };
+    }
+};
+
 class SystemCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,40 +64,8 @@ protected:
         char pattern[] = "/tmp/tessel-system-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root_ = std::filesystem::canonical(pattern);
-        record_ = root_ / "argv";
-        install_opener("exit 0");
     }
-    void TearDown() override
-    {
-        set_opener_program("");
-        std::filesystem::remove_all(root_);
-    }
-
-    void install_opener(std::string const& ending)
-    {
-        auto const script = root_ / "opener";
-        std::ofstream(script) << "#!/bin/sh\n"
-                              << "printf '%s\\n' \"$#\" \"$@\" > '" << record_.string() << "'\n"
-                              << "readlink /proc/$$/fd/0 > '" << (root_ / "stdin").string() << "'\n"
-                              << ending << "\n";
-        ::chmod(script.c_str(), 0755);
-        set_opener_program(script.string());
-    }
-
-    // The arguments the opener received; nullopt when it did not run.
-    std::optional<std::vector<std::string>> opened() const
-    {
-        if (!std::filesystem::exists(record_))
-            return std::nullopt;
-        std::istringstream in(read_text(record_));
-        std::string line;
-        std::getline(in, line);
-        std::size_t const count = std::stoul(line);
-        std::vector<std::string> args;
-        while (args.size() < count && std::getline(in, line))
-            args.push_back(line);
-        return args;
-    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::filesystem::path file(std::string const& name)
     {
@@ -103,8 +75,8 @@ protected:
     }
 
     std::filesystem::path root_;
-    std::filesystem::path record_;
     PathBroker broker_;
+    FakeDesktop desktop_;
 };
 
 struct LinkCase {
@@ -119,15 +91,17 @@ class ExternalLinks : public SystemCommands, public ::testing::WithParamInterfac
 TEST_P(ExternalLinks, OpensOnlyWebAndMailLinksTrimmedWithTheirCase)
 {
     auto const& c = GetParam();
-    auto const result = open_external(c.url);
+    Outcome outcome;
+    open_external(desktop_, c.url, outcome.receiver());
+    ASSERT_TRUE(outcome.result);
     if (c.opened) {
-        ASSERT_TRUE(result.has_value()) << result.error().message;
-        EXPECT_EQ(opened(), (std::vector<std::string> { *c.opened }));
+        ASSERT_TRUE(outcome.result->has_value()) << outcome.result->error().message;
+        EXPECT_EQ(desktop_.opened, (std::vector<std::string> { *c.opened }));
     } else {
-        ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().kind, ErrorKind::Other);
-        EXPECT_EQ(result.error().message, "blocked: only http(s)/mailto links open externally");
-        EXPECT_EQ(opened(), std::nullopt);
+        ASSERT_FALSE(outcome.result->has_value());
+        EXPECT_EQ(outcome.result->error().kind, ErrorKind::Other);
+        EXPECT_EQ(outcome.result->error().message, "blocked: only http(s)/mailto links open externally");
+        EXPECT_TRUE(desktop_.opened.empty());
     }
 }
 
@@ -154,33 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ExternalLinks,
         LinkCase { "   ", std::nullopt },
         LinkCase { "", std::nullopt }));
 
-TEST_F(SystemCommands, OpenerGetsTheTargetAsItsOnlyArgumentWithStdinClosed)
+TEST_F(SystemCommands, AnOpenerFailureIsAnsweredAsOtherWithItsText)
 {
-    // Characters a shell would act on reach the opener untouched.
-    std::string const link = "https://example.com/?a=1&b=$(touch pwned);`id`|x 'q\"";
-    ASSERT_TRUE(open_external(link).has_value());
-    EXPECT_EQ(opened(), (std::vector<std::string> { link }));
-    EXPECT_EQ(read_text(root_ / "stdin"), "/dev/null\n");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
-}
-
-TEST_F(SystemCommands, OpenerFailureCarriesItsErrorOutput)
-{
-    install_opener("echo 'no application handles this link' >&2\nexit 3");
-    auto const result = open_external("https://example.com");
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, ErrorKind::Other);
-    EXPECT_NE(result.error().message.find("no application handles this link"), std::string::npos) << result.error().message;
-    EXPECT_NE(result.error().message.find("status 3"), std::string::npos) << result.error().message;
-}
-
-TEST_F(SystemCommands, OpenerThatCannotStartIsAnError)
-{
-    set_opener_program((root_ / "missing-opener").string());
-    auto const result = open_external("https://example.com");
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, ErrorKind::Other);
-    EXPECT_NE(result.error().message.find("missing-opener"), std::string::npos) << result.error().message;
+    desktop_.open_outcome = std::unexpected("xdg-open exited with status 3: no application handles this link");
+    Outcome outcome;
+    open_external(desktop_, "https://example.com", outcome.receiver());
+    ASSERT_TRUE(outcome.result && !outcome.result->has_value());
+    EXPECT_EQ(outcome.result->error().kind, ErrorKind::Other);
+    EXPECT_EQ(outcome.result->error().message, "xdg-open exited with status 3: no application handles this link");
 }
 
 TEST_F(SystemCommands, EditImageOpensTheCanonicalGrantedFile)
@@ -188,169 +143,97 @@ TEST_F(SystemCommands, EditImageOpensTheCanonicalGrantedFile)
     auto const image = file("picture.png");
     std::filesystem::create_symlink(image, root_ / "alias.png");
     ASSERT_TRUE(broker_.grant_existing_file_path(image).has_value());
-    auto const result = edit_image_external(broker_, (root_ / "alias.png").string());
-    ASSERT_TRUE(result.has_value()) << result.error().message;
-    EXPECT_EQ(opened(), (std::vector<std::string> { image.string() }));
+    Outcome outcome;
+    edit_image_external(broker_, desktop_, (root_ / "alias.png").string(), outcome.receiver());
+    ASSERT_TRUE(outcome.result && outcome.result->has_value());
+    EXPECT_EQ(desktop_.opened, (std::vector<std::string> { image.string() }));
 }
 
-TEST_F(SystemCommands, EditImageRefusalsAreClassifiedAndOpenNothing)
+TEST_F(SystemCommands, RefusalsAreClassifiedAndHandNothingOff)
 {
     auto const ungranted = file("other.png");
-    auto const denied = edit_image_external(broker_, ungranted.string());
-    ASSERT_FALSE(denied.has_value());
-    EXPECT_EQ(denied.error().kind, ErrorKind::BrokerDenied);
-
-    auto const missing = edit_image_external(broker_, (root_ / "gone.png").string());
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().kind, ErrorKind::FileNotFound);
-
-    auto const reveal = reveal_in_file_explorer(broker_, ungranted.string());
-    ASSERT_FALSE(reveal.has_value());
-    EXPECT_EQ(reveal.error().kind, ErrorKind::BrokerDenied);
-    EXPECT_EQ(opened(), std::nullopt);
+    struct Case {
+        char const* name;
+        std::filesystem::path path;
+        ErrorKind kind;
+    };
+    for (auto const& c : { Case { "ungranted", ungranted, ErrorKind::BrokerDenied },
+             Case { "missing", root_ / "gone.png", ErrorKind::FileNotFound } }) {
+        Outcome edit;
+        edit_image_external(broker_, desktop_, c.path.string(), edit.receiver());
+        ASSERT_TRUE(edit.result && !edit.result->has_value()) << c.name;
+        EXPECT_EQ(edit.result->error().kind, c.kind) << c.name;
+        Outcome reveal;
+        reveal_in_file_explorer(broker_, desktop_, c.path.string(), reveal.receiver());
+        ASSERT_TRUE(reveal.result && !reveal.result->has_value()) << c.name;
+        EXPECT_EQ(reveal.result->error().kind, c.kind) << c.name;
+    }
+    EXPECT_TRUE(desktop_.opened.empty());
+    EXPECT_TRUE(desktop_.revealed.empty());
 }
 
-TEST_F(SystemCommands, RevealWithoutSessionBusOpensTheParentFolder)
+TEST_F(SystemCommands, RevealShowsTheFileOrElseOpensItsFolder)
 {
     std::filesystem::create_directory(root_ / "docs");
     auto const doc = file("docs/report.md");
     ASSERT_TRUE(broker_.grant_existing_file_path(doc).has_value());
-    EnvOverride bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    EnvOverride runtime("XDG_RUNTIME_DIR", root_.string());
-    EnvOverride display("DISPLAY", std::nullopt);
 
-    auto const result = reveal_in_file_explorer(broker_, doc.string());
-    ASSERT_TRUE(result.has_value()) << result.error().message;
-    EXPECT_EQ(opened(), (std::vector<std::string> { (root_ / "docs").string() }));
-}
+    Outcome shown;
+    reveal_in_file_explorer(broker_, desktop_, doc.string(), shown.receiver());
+    ASSERT_TRUE(shown.result && shown.result->has_value());
+    EXPECT_EQ(desktop_.revealed, (std::vector<std::string> { doc.string() }));
+    EXPECT_TRUE(desktop_.opened.empty()) << "a file manager that has the file must not get a second window";
 
-TEST_F(SystemCommands, RevealFallbackReportsOpenerFailure)
-{
-    auto const doc = file("report.md");
-    ASSERT_TRUE(broker_.grant_existing_file_path(doc).has_value());
-    install_opener("echo 'no file manager' >&2\nexit 1");
-    EnvOverride bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    EnvOverride runtime("XDG_RUNTIME_DIR", root_.string());
-    EnvOverride display("DISPLAY", std::nullopt);
+    desktop_.file_manager = false;
+    Outcome folder;
+    reveal_in_file_explorer(broker_, desktop_, doc.string(), folder.receiver());
+    ASSERT_TRUE(folder.result && folder.result->has_value());
+    EXPECT_EQ(desktop_.opened, (std::vector<std::string> { (root_ / "docs").string() }));
 
-    auto const result = reveal_in_file_explorer(broker_, doc.string());
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, ErrorKind::Other);
-    EXPECT_NE(result.error().message.find("no file manager"), std::string::npos) << result.error().message;
+    desktop_.open_outcome = std::unexpected("no file manager");
+    Outcome failed;
+    reveal_in_file_explorer(broker_, desktop_, doc.string(), failed.receiver());
+    ASSERT_TRUE(failed.result && !failed.result->has_value());
+    EXPECT_EQ(failed.result->error().kind, ErrorKind::Other);
+    EXPECT_EQ(failed.result->error().message, "no file manager");
 }
 
 namespace {
 
-// A file manager on a private session bus that records the items it was asked to show.
-class FakeFileManager {
+class InlineExecutor final : public Executor {
 public:
-    FakeFileManager()
-    {
-        m_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(m_bus);
-        m_thread = std::thread([this] { serve(); });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ready; });
-    }
-    ~FakeFileManager()
-    {
-        g_main_loop_quit(m_loop);
-        m_thread.join();
-        g_test_dbus_down(m_bus);
-        g_object_unref(m_bus);
-    }
-    bool owned() const { return m_owned; }
-    std::vector<std::string> shown()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_shown;
-    }
-
-private:
-    void serve()
-    {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        m_loop = g_main_loop_new(context, FALSE);
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(g_test_dbus_get_bus_address(m_bus),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
-            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
-            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' direction='in'/>"
-            "</method></interface></node>", nullptr);
-        static GDBusInterfaceVTable const table {
-            [](GDBusConnection*, gchar const*, gchar const*, gchar const*, gchar const*, GVariant* parameters,
-                GDBusMethodInvocation* invocation, gpointer data) {
-                auto* self = static_cast<FakeFileManager*>(data);
-                GVariantIter* uris = nullptr;
-                gchar const* startup = nullptr;
-                g_variant_get(parameters, "(as&s)", &uris, &startup);
-                std::lock_guard lock(self->m_mutex);
-                gchar* uri = nullptr;
-                while (g_variant_iter_next(uris, "s", &uri)) {
-                    self->m_shown.emplace_back(uri);
-                    g_free(uri);
-                }
-                g_variant_iter_free(uris);
-                g_dbus_method_invocation_return_value(invocation, nullptr);
-            },
-            nullptr, nullptr, {}
-        };
-        if (connection && node) {
-            g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1", node->interfaces[0], &table, this, nullptr, nullptr);
-            GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u),
-                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-            if (reply) {
-                guint32 answer = 0;
-                g_variant_get(reply, "(u)", &answer);
-                m_owned = answer == 1; // primary owner
-                g_variant_unref(reply);
-            }
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_ready = true;
-        }
-        m_changed.notify_all();
-        g_main_loop_run(m_loop);
-        if (connection) {
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        if (node)
-            g_dbus_node_info_unref(node);
-        g_main_loop_unref(m_loop);
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
-    }
-
-    GTestDBus* m_bus = nullptr;
-    GMainLoop* m_loop = nullptr;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_ready = false;
-    bool m_owned = false;
-    std::vector<std::string> m_shown;
+    void run_in_pool(std::function<void()> work) override { work(); }
+    void run_on_main(std::function<void()> work) override { work(); }
 };
 
 }
 
-TEST_F(SystemCommands, RevealAsksTheFileManagerOnTheSessionBusToShowTheFile)
+TEST_F(SystemCommands, HandOffsAnswerWhenTheDesktopReportsNotWhileTheyRun)
 {
-    std::filesystem::create_directory(root_ / "my docs");
-    auto const doc = file("my docs/report #1.md");
-    ASSERT_TRUE(broker_.grant_existing_file_path(doc).has_value());
-    FakeFileManager manager;
-    ASSERT_TRUE(manager.owned());
+    auto state = test::memory_state();
+    state->desktop = &desktop_;
+    desktop_.answer_at_once = false;
+    auto const image = file("picture.png");
+    ASSERT_TRUE(state->broker.grant_existing_file_path(image).has_value());
+    InlineExecutor executor;
 
-    auto const result = reveal_in_file_explorer(broker_, doc.string());
-    ASSERT_TRUE(result.has_value()) << result.error().message;
-    gchar* uri = g_filename_to_uri(doc.c_str(), nullptr, nullptr);
-    EXPECT_EQ(manager.shown(), std::vector<std::string> { uri });
-    g_free(uri);
-    // The file manager answered: the folder is not opened as well.
-    EXPECT_EQ(opened(), std::nullopt);
+    struct Call {
+        char const* name;
+        nlohmann::json args;
+    };
+    for (auto const& call : { Call { "open_external", { { "url", "https://example.com" } } },
+             Call { "edit_image_external", { { "path", image.string() } } },
+             Call { "reveal_in_file_explorer", { { "path", image.string() } } } }) {
+        std::vector<Answer> answers;
+        invoke(*state, executor, call.name, call.args, [&](Answer answer) { answers.push_back(std::move(answer)); });
+        // The command has started the hand-off and returned; the main thread is free meanwhile.
+        EXPECT_TRUE(answers.empty()) << call.name;
+        ASSERT_EQ(desktop_.pending.size(), 1u) << call.name;
+        auto const finish = std::move(desktop_.pending.front());
+        desktop_.pending.clear();
+        finish();
+        ASSERT_EQ(answers.size(), 1u) << call.name;
+        EXPECT_TRUE(answers[0].ok) << call.name << ": " << answers[0].value.dump();
+        EXPECT_EQ(answers[0].value, nullptr) << call.name;
+    }
 }
