@@ -4,8 +4,6 @@
 #include <iterator>
 #include <utility>
 
-#include <glib.h>
-
 #include "document_formats.h"
 #include "state.h"
 
@@ -148,38 +146,14 @@ FileFilter save_filter(std::optional<std::string> const& format)
     return { "Text and code", documents::TEXT() };
 }
 
-std::expected<std::string, std::string> dialog_answer_path(std::string const& answer)
-{
-    if (!answer.starts_with("file:") && answer.find("://") != std::string::npos) {
-        return std::unexpected("the chosen location is not a local file: " + answer);
-    }
-    if (!answer.starts_with("file:"))
-        return answer;
-    GError* error = nullptr;
-    char* path = g_filename_from_uri(answer.c_str(), nullptr, &error);
-    if (!path) {
-        std::string text = error ? error->message : "not a local file";
-        g_clear_error(&error);
-        return std::unexpected(text);
-    }
-    std::string result(path);
-    g_free(path);
-    return result;
-}
-
 namespace {
 
-// A dialog's answer as a local path; nullopt when the user cancelled.
+// A dialog's answer; nullopt when the user cancelled.
 Result<std::optional<std::string>> chosen_path(std::expected<std::optional<std::string>, std::string> const& answer)
 {
     if (!answer)
         return std::unexpected(make_error(ErrorKind::Dialog, answer.error()));
-    if (!*answer)
-        return std::optional<std::string>();
-    auto path = dialog_answer_path(**answer);
-    if (!path)
-        return std::unexpected(make_error(ErrorKind::Dialog, path.error()));
-    return std::optional<std::string>(std::move(*path));
+    return *answer;
 }
 
 }

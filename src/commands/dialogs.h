@@ -92,16 +92,14 @@ FileFilter open_filter();
 FileFilter save_filter(std::optional<std::string> const& format);
 
 // The native file dialogs. Called from a worker thread; blocks until the user answers. The answer
-// is a local path or a URI; nullopt when cancelled; an error text when the dialog failed.
+// is a local path (a network location through its local mount); nullopt when cancelled; an error
+// text when the dialog failed or the chosen location has no local path.
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
     virtual std::expected<std::optional<std::string>, std::string> choose_file_to_open(FileFilter const& filter) = 0;
     virtual std::expected<std::optional<std::string>, std::string> choose_file_to_save(FileFilter const& filter, std::optional<std::string> const& default_name) = 0;
 };
-
-// The dialog's answer as a local path ("file:" URIs converted); an error text for other URIs.
-std::expected<std::string, std::string> dialog_answer_path(std::string const& answer);
 
 Result<std::optional<std::string>> open_file_dialog(AppState& state);
 Result<std::optional<std::string>> save_file_dialog(AppState& state, std::optional<std::string> const& default_name, std::optional<std::string> const& format);

@@ -18,6 +18,7 @@
 #include "commands/registry.h"
 #include "shell/bridge_script.h"
 #include "shell/gtk_clipboard.h"
+#include "shell/linux/local_path.h"
 #include "shell/updates.h"
 #include "shell/shell.h"
 
@@ -646,7 +647,7 @@ std::expected<std::optional<std::string>, std::string> GtkApplication::run_file_
         std::mutex mutex;
         std::condition_variable done;
         bool answered = false;
-        std::optional<std::string> uri;
+        std::expected<std::optional<std::string>, std::string> answer;
     };
     auto pending = std::make_shared<Pending>();
     executor().run_on_main([this, save, filter, default_name, pending] {
@@ -654,7 +655,9 @@ std::expected<std::optional<std::string>, std::string> GtkApplication::run_file_
             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
             "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-        gtk_file_chooser_set_local_only(chooser, FALSE);
+        // Network locations are offered through their local (FUSE) mount, so that the file can
+        // be opened and saved like any other.
+        gtk_file_chooser_set_local_only(chooser, TRUE);
         GtkFileFilter* file_filter = gtk_file_filter_new();
         gtk_file_filter_set_name(file_filter, filter.name.c_str());
         for (auto const& extension : filter.extensions) {
@@ -671,22 +674,25 @@ std::expected<std::optional<std::string>, std::string> GtkApplication::run_file_
                 gtk_file_chooser_set_current_name(chooser, default_name->c_str());
         }
         gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-        std::optional<std::string> uri;
+        std::expected<std::optional<std::string>, std::string> answer = std::optional<std::string>();
         if (response == GTK_RESPONSE_ACCEPT) {
             if (char* chosen = gtk_file_chooser_get_uri(chooser)) {
-                uri = chosen;
+                if (auto path = local_path_of(chosen))
+                    answer = std::optional<std::string>(path->native());
+                else
+                    answer = std::unexpected(path.error());
                 g_free(chosen);
             }
         }
         gtk_widget_destroy(dialog);
         std::lock_guard lock(pending->mutex);
-        pending->uri = std::move(uri);
+        pending->answer = std::move(answer);
         pending->answered = true;
         pending->done.notify_all();
     });
     std::unique_lock lock(pending->mutex);
     pending->done.wait(lock, [&] { return pending->answered; });
-    return pending->uri;
+    return pending->answer;
 }
 
 namespace {
