@@ -70,15 +70,15 @@ std::optional<Db> fall_back_to_memory(DbError const& cause, StartupEventSink con
 
 }
 
-std::expected<void, std::string> create_data_directory(std::filesystem::path const& directory)
+Result<void> create_data_directory(std::filesystem::path const& directory)
 {
     std::error_code failure;
     std::filesystem::create_directories(directory, failure);
     if (!failure)
         return {};
-    std::string const reason = os_error_text(failure.value());
-    tell("could not create the data directory " + directory.string() + ": " + reason);
-    return std::unexpected(reason);
+    auto error = io_error(failure.value());
+    tell("could not create the data directory " + directory.string() + ": " + error.message);
+    return std::unexpected(std::move(error));
 }
 
 std::optional<Db> open_database(std::filesystem::path const& data_directory, StartupEventSink const& record_event,

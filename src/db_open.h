@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
 #include "persistence.h"
 
 namespace tessel {
@@ -30,7 +31,7 @@ struct DbOpenOptions {
 // Creates `directory` and its missing parents (mode 0777 before the umask). On failure prints
 // "Tessel: could not create the data directory {path}: {system error}" and returns the system
 // error text; startup carries on, and the database open then falls back.
-std::expected<void, std::string> create_data_directory(std::filesystem::path const& directory);
+Result<void> create_data_directory(std::filesystem::path const& directory);
 
 // Opens "tessel.db" in `data_directory`. A file that is damaged or not a database at all is
 // renamed to "tessel.db.corrupt-{unix seconds}", its "-wal" and "-shm" sidecars are deleted

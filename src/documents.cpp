@@ -27,14 +27,16 @@ namespace tessel::documents {
 
 namespace {
 
-std::unexpected<std::string> failure(std::string_view text)
+// Everything that keeps a file from being read or written is an input/output failure to the user;
+// only the size limits of reading are told apart.
+std::unexpected<TesselError> failure(std::string_view text)
 {
-    return std::unexpected(std::string(text));
+    return fail(ErrorKind::Io, std::string(text));
 }
 
-std::unexpected<std::string> failure_errno(int number)
+std::unexpected<TesselError> failure_errno(int number)
 {
-    return std::unexpected(os_error_text(number));
+    return std::unexpected(io_error(number));
 }
 
 // A path split the way the save names need it: the folder ("." when there is none) and the
@@ -44,7 +46,7 @@ struct Placement {
     std::string name;
 };
 
-std::expected<Placement, std::string> placement_of(std::filesystem::path const& target)
+Result<Placement> placement_of(std::filesystem::path const& target)
 {
     std::string_view text = target.native();
     bool const absolute = text.starts_with('/');
@@ -80,7 +82,7 @@ std::filesystem::path sibling_path(Placement const& placement, std::string_view 
 std::string_view constexpr temporary_marker = ".tl-tmp-";
 std::string_view constexpr backup_marker = ".tl-bak-";
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes)
+Result<void> write_all(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t const written = ::write(fd, bytes.data(), bytes.size());
@@ -96,7 +98,7 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes)
 
 // The data of `from` into the empty `to`: a clone where the file system shares extents
 // (Btrfs, XFS), else an in-kernel copy, else plain reads and writes.
-std::expected<void, std::string> copy_data(int from, int to)
+Result<void> copy_data(int from, int to)
 {
     if (::ioctl(to, FICLONE, from) == 0)
         return {};
@@ -139,13 +141,13 @@ bool unsupported(int number)
 // Every extended attribute of `from` onto `to`. A file system without attributes on either side
 // is not an error. Attributes outside the "user." namespace need privileges (security labels,
 // trusted attributes); where they cannot be set the copy does without them.
-std::expected<void, std::string> copy_attributes(int from, int to)
+Result<void> copy_attributes(int from, int to)
 {
     std::vector<char> names;
     for (;;) {
         ssize_t const needed = ::flistxattr(from, nullptr, 0);
         if (needed < 0)
-            return unsupported(errno) ? std::expected<void, std::string> {} : failure_errno(errno);
+            return unsupported(errno) ? Result<void> {} : failure_errno(errno);
         if (needed == 0)
             return {};
         names.resize(std::size_t(needed));
@@ -188,7 +190,7 @@ std::expected<void, std::string> copy_attributes(int from, int to)
 }
 
 // The copy behind copy_with_metadata, from an already opened regular file.
-std::expected<void, std::string> copy_open_file(int from, struct stat const& info,
+Result<void> copy_open_file(int from, struct stat const& info,
     std::filesystem::path const& destination)
 {
     // A stale copy may be read-only or a planted symbolic link: start from a fresh file that
@@ -219,7 +221,7 @@ std::expected<void, std::string> copy_open_file(int from, struct stat const& inf
 }
 
 // Opens an existing regular file for reading without blocking on a FIFO or a device.
-std::expected<int, std::string> open_regular(std::filesystem::path const& path, struct stat& info)
+Result<int> open_regular(std::filesystem::path const& path, struct stat& info)
 {
     if (::stat(path.c_str(), &info) != 0)
         return failure_errno(errno);
@@ -288,7 +290,7 @@ Fingerprint fingerprint_of(struct stat const& info)
     return fingerprint;
 }
 
-std::expected<Fingerprint, std::string> fingerprint_of(std::filesystem::path const& path)
+Result<Fingerprint> fingerprint_of(std::filesystem::path const& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -296,7 +298,7 @@ std::expected<Fingerprint, std::string> fingerprint_of(std::filesystem::path con
     return fingerprint_of(info);
 }
 
-std::expected<std::filesystem::path, std::string> temporary_path(std::filesystem::path const& target)
+Result<std::filesystem::path> temporary_path(std::filesystem::path const& target)
 {
     auto const placement = placement_of(target);
     if (!placement)
@@ -304,7 +306,7 @@ std::expected<std::filesystem::path, std::string> temporary_path(std::filesystem
     return sibling_path(*placement, temporary_marker);
 }
 
-std::expected<std::filesystem::path, std::string> backup_path(std::filesystem::path const& target)
+Result<std::filesystem::path> backup_path(std::filesystem::path const& target)
 {
     auto const placement = placement_of(target);
     if (!placement)
@@ -312,7 +314,7 @@ std::expected<std::filesystem::path, std::string> backup_path(std::filesystem::p
     return sibling_path(*placement, backup_marker);
 }
 
-std::expected<void, std::string> copy_with_metadata(std::filesystem::path const& source,
+Result<void> copy_with_metadata(std::filesystem::path const& source,
     std::filesystem::path const& destination)
 {
     struct stat info {};
@@ -323,7 +325,7 @@ std::expected<void, std::string> copy_with_metadata(std::filesystem::path const&
     return copy_open_file(owned.get(), info, destination);
 }
 
-std::expected<void, std::string> write_binary_with_backup(std::filesystem::path const& target,
+Result<void> write_binary_with_backup(std::filesystem::path const& target,
     std::string_view bytes)
 {
     auto const placement = placement_of(target);
@@ -384,7 +386,7 @@ std::expected<void, std::string> write_binary_with_backup(std::filesystem::path 
     return {};
 }
 
-std::expected<std::string, std::string> read_whole_file(std::filesystem::path const& path,
+Result<std::string> read_whole_file(std::filesystem::path const& path,
     std::uint64_t limit, std::string_view too_large_text)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -403,7 +405,7 @@ std::expected<std::string, std::string> read_whole_file(std::filesystem::path co
     std::uint64_t room = std::min<std::uint64_t>(std::uint64_t(info.st_size), limit) + 1;
     while (!ended && error == 0) {
         if (used > limit)
-            return failure(too_large_text);
+            return fail(ErrorKind::DocumentTooLarge, std::string(too_large_text));
         data.resize_and_overwrite(std::size_t(room), [&](char* buffer, std::size_t size) {
             while (used < size) {
                 ssize_t const got = ::read(fd.get(), buffer + used, size - used);
@@ -423,11 +425,11 @@ std::expected<std::string, std::string> read_whole_file(std::filesystem::path co
     if (error != 0)
         return failure_errno(error);
     if (used > limit)
-        return failure(too_large_text);
+        return fail(ErrorKind::DocumentTooLarge, std::string(too_large_text));
     return data;
 }
 
-std::expected<std::string, std::string> decode_base64(std::string_view text)
+Result<std::string> decode_base64(std::string_view text)
 {
     static constexpr auto values = [] {
         std::array<std::int8_t, 256> table {};

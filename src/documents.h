@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include "error.h"
+
 namespace tessel::documents {
 
 // What the front end compares to notice that a file changed behind its back.
@@ -27,8 +29,9 @@ struct Fingerprint {
 
 Fingerprint fingerprint_of(struct stat const& info);
 
-// Reads the file's metadata (following symbolic links); fails with the system's error text.
-std::expected<Fingerprint, std::string> fingerprint_of(std::filesystem::path const& path);
+// Reads the file's metadata (following symbolic links). Failures here are kind `io`, with the
+// system's error text, unless said otherwise.
+Result<Fingerprint> fingerprint_of(std::filesystem::path const& path);
 
 // Size limits in bytes. A size exactly at a limit is accepted.
 inline constexpr std::uint64_t text_read_limit = 20ull * 1024 * 1024;
@@ -38,8 +41,7 @@ inline constexpr std::uint64_t text_write_limit = 20ull * 1024 * 1024;
 inline constexpr std::uint64_t base64_write_limit = 200ull * 1024 * 1024;
 inline constexpr std::uint64_t binary_write_limit = 150ull * 1024 * 1024;
 
-// The refusals of those limits. Each contains "too large", which is how the commands tell them
-// from input and output failures.
+// The refusals of those limits.
 namespace too_large {
 inline constexpr std::string_view text_read = "text document is too large to open safely";
 inline constexpr std::string_view image_read = "image is too large to open through this build";
@@ -52,14 +54,14 @@ inline constexpr std::string_view binary_write = "binary document is too large t
 // before the rename, D/.N.tl-tmp-P, and its copy of the old file, D/.N.tl-bak-P, with P this
 // process's id. Both fail with "path has no file name" when the final name is missing or is
 // not valid UTF-8.
-std::expected<std::filesystem::path, std::string> temporary_path(std::filesystem::path const& target);
-std::expected<std::filesystem::path, std::string> backup_path(std::filesystem::path const& target);
+Result<std::filesystem::path> temporary_path(std::filesystem::path const& target);
+Result<std::filesystem::path> backup_path(std::filesystem::path const& target);
 
 // Copies a regular file with its content, permission bits, extended attributes and access and
 // modification times, cloning the data where the file system can share it. The destination is
 // created afresh (0600 until the copy is complete); one that exists and cannot be removed stops
 // the copy. Fails with the system's error text, or "path is not a file".
-std::expected<void, std::string> copy_with_metadata(std::filesystem::path const& source,
+Result<void> copy_with_metadata(std::filesystem::path const& source,
     std::filesystem::path const& destination);
 
 // Replaces the content of `target` with `bytes` atomically. The new content is readable by the
@@ -68,16 +70,16 @@ std::expected<void, std::string> copy_with_metadata(std::filesystem::path const&
 // under the save's names by someone else are never written into: the save fails instead.
 // On failure the target is untouched; the backup copy, and after a failed write the temporary
 // file, may be left beside it. Returns the system's error text on failure.
-std::expected<void, std::string> write_binary_with_backup(std::filesystem::path const& target,
+Result<void> write_binary_with_backup(std::filesystem::path const& target,
     std::string_view bytes);
 
-// Reads a whole file, refusing with `too_large_text` once more than `limit` bytes arrive (a
-// file can grow after its size was checked).
-std::expected<std::string, std::string> read_whole_file(std::filesystem::path const& path,
+// Reads a whole file, refusing with `too_large_text` (kind `document_too_large`) once more than
+// `limit` bytes arrive (a file can grow after its size was checked).
+Result<std::string> read_whole_file(std::filesystem::path const& path,
     std::uint64_t limit, std::string_view too_large_text);
 
 // Standard Base64 (RFC 4648 alphabet) with canonical "=" padding and nothing else: no white
 // space, no URL-safe symbols, no stray bits in the last symbol. Fails with a text naming the fault.
-std::expected<std::string, std::string> decode_base64(std::string_view text);
+Result<std::string> decode_base64(std::string_view text);
 
 }

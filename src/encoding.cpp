@@ -1250,14 +1250,14 @@ std::optional<Decoded> decode_as(std::string_view bytes, std::string_view label)
     return Decoded { std::move(out.text), std::string(*name), out.lossy };
 }
 
-std::expected<Encoded, std::string> encode_text(std::string_view utf8_text, std::optional<std::string_view> label)
+Result<Encoded> encode_text(std::string_view utf8_text, std::optional<std::string_view> label)
 {
     std::string_view const trimmed = trim_ascii_whitespace(label.value_or(std::string_view()));
     if (trimmed.empty())
         return Encoded { std::string(utf8_text), "UTF-8" };
     auto const name = canonical_name(trimmed);
     if (!name)
-        return std::unexpected("unknown text encoding: " + std::string(trimmed));
+        return fail(ErrorKind::Encoding, "unknown text encoding: " + std::string(trimmed));
     auto bytes = encode_named(*name, utf8_text);
     if (!bytes)
         return Encoded { std::string(utf8_text), "UTF-8" };

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
+
 namespace tessel::encoding {
 
 struct Decoded {
@@ -41,12 +43,13 @@ struct Encoded {
 
 // The write-side rule. The label is trimmed of ASCII white space; none, empty or "utf-8" (any
 // case) gives the UTF-8 bytes with "UTF-8" (no byte-order mark is added). Any other label must
-// be a WHATWG label, else the error is "unknown text encoding: " + the trimmed label. Labels of
+// be a WHATWG label, else the error (kind `encoding`) is "unknown text encoding: " + the trimmed
+// label. Labels of
 // UTF-8, UTF-16LE, UTF-16BE and the replacement encoding give the UTF-8 bytes under the labelled
 // encoding's name (those encodings have no encoder of their own). Other encodings encode with
 // the WHATWG encoder; if any character cannot be represented, the whole text is returned as
 // UTF-8 with "UTF-8". `utf8_text` is expected to be valid UTF-8.
-std::expected<Encoded, std::string> encode_text(std::string_view utf8_text,
+Result<Encoded> encode_text(std::string_view utf8_text,
                                                 std::optional<std::string_view> label);
 
 // The canonical name of the encoding a WHATWG label names ("latin1" → "windows-1252", "sjis" →

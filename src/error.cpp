@@ -1,7 +1,8 @@
 #include "error.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ostream>
 
 namespace tessel {
 
@@ -46,6 +47,11 @@ std::string display(TesselError const& error)
     return std::string(prefix) + error.message;
 }
 
+std::ostream& operator<<(std::ostream& out, TesselError const& error)
+{
+    return out << display(error);
+}
+
 nlohmann::ordered_json to_wire(TesselError const& error)
 {
     nlohmann::ordered_json wire = nlohmann::ordered_json::object();
@@ -67,19 +73,9 @@ TesselError io_error(int number)
     return make_error(ErrorKind::Io, os_error_text(number));
 }
 
-TesselError broker_error(std::string_view refusal)
+TesselError path_error(int number, ErrorKind otherwise)
 {
-    std::string lower(refusal);
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-    });
-    auto has = [&](std::string_view needle) { return lower.find(needle) != std::string::npos; };
-    ErrorKind kind = ErrorKind::Other;
-    if (has("not authorized") || has("not just written"))
-        kind = ErrorKind::BrokerDenied;
-    else if (has("no such file") || has("cannot find the path") || has("cannot find the file") || has("not a file"))
-        kind = ErrorKind::FileNotFound;
-    return make_error(kind, std::string(refusal));
+    return make_error(number == ENOENT ? ErrorKind::FileNotFound : otherwise, os_error_text(number));
 }
 
 TesselError persistence_error(std::string message)

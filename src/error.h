@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -30,18 +31,19 @@ struct TesselError {
     std::string message;
 };
 
+// A value, or the failure that kept it from being made. Every module boundary of the backend
+// reports failures this way; the kind is set where the failure happens.
 template <typename T>
 using Result = std::expected<T, TesselError>;
-
-// A refusal of the path broker: its message text. Commands classify it with broker_error().
-template <typename T>
-using Refusal = std::expected<T, std::string>;
 
 // "broker_denied", "file_not_found", ...
 std::string_view wire_code(ErrorKind kind);
 
 // The human-readable form, e.g. "access denied: {message}".
 std::string display(TesselError const& error);
+
+// Writes the display form (for logs and test output).
+std::ostream& operator<<(std::ostream& out, TesselError const& error);
 
 // {code, message}, in that key order.
 nlohmann::ordered_json to_wire(TesselError const& error);
@@ -51,12 +53,22 @@ inline TesselError make_error(ErrorKind kind, std::string message)
     return TesselError { kind, std::move(message) };
 }
 
+// The failure as the error side of a Result: `return fail(ErrorKind::Other, "...");`.
+inline std::unexpected<TesselError> fail(ErrorKind kind, std::string message)
+{
+    return std::unexpected(make_error(kind, std::move(message)));
+}
+
 // The system's description of errno `number` followed by " (os error N)".
 std::string os_error_text(int number);
+
+// An operating-system failure of file input or output: kind `io`.
 TesselError io_error(int number);
 
-// Classifies a path-broker refusal by its wording; the message stays as it is.
-TesselError broker_error(std::string_view refusal);
+// A path that could not be looked up or resolved: kind `file_not_found` when nothing exists
+// there (ENOENT), `otherwise` for every other reason (permissions, a file where a folder
+// belongs, a loop of links).
+TesselError path_error(int number, ErrorKind otherwise = ErrorKind::Other);
 
 TesselError persistence_error(std::string message);
 

@@ -32,11 +32,12 @@ public:
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
 
-    std::expected<void, std::string> close()
+    // Kind `io` on failure.
+    Result<void> close()
     {
         int const fd = std::exchange(m_fd, -1);
         if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
-            return std::unexpected(os_error_text(errno));
+            return std::unexpected(io_error(errno));
         return {};
     }
 

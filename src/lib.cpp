@@ -71,15 +71,19 @@ struct ContextJob {
 void* build_context(void* data)
 {
     auto* job = static_cast<ContextJob*>(data);
-    try {
 #ifdef TESSEL_TEST_HOOKS
-        if (job->automation && environment_is("TESSEL_E2E_FAULT", "context"))
-            throw std::runtime_error("injected context failure");
+    if (job->automation && environment_is("TESSEL_E2E_FAULT", "context")) {
+        job->failure = "injected context failure";
+        return nullptr;
+    }
 #endif
+    // An exception here is a fault in the construction itself (out of memory), not an outcome.
+    try {
         auto assets = shell::Assets::load_embedded();
         if (!assets)
-            throw std::runtime_error(assets.error());
-        job->context = shell::Context { std::move(*assets) };
+            job->failure = assets.error();
+        else
+            job->context = shell::Context { std::move(*assets) };
     } catch (...) {
         job->failure = panic::current_exception_text();
     }

@@ -11,11 +11,6 @@
 
 namespace tessel::logs {
 
-namespace {
-
-
-}
-
 std::filesystem::path log_path()
 {
     return data_directory() / "logs" / "events.jsonl";
@@ -50,10 +45,10 @@ void record_detail(std::string_view event, corda_logs::Level level, std::string_
     record(corda_logs::EventRecord::make(now_ms(), level, std::string(event)).with_field("detail", std::string(detail)));
 }
 
-std::expected<void, std::string> write_diagnostic_events(nlohmann::json const& events)
+Result<void> write_diagnostic_events(nlohmann::json const& events)
 {
     if (!events.is_array())
-        return std::unexpected("invalid diagnostic event: events must be an array");
+        return fail(ErrorKind::Other, "invalid diagnostic event: events must be an array");
 
     // One store for the whole batch, so its lines go in together and in order.
     corda_logs::JsonlStore store(log_path());
@@ -63,7 +58,7 @@ std::expected<void, std::string> write_diagnostic_events(nlohmann::json const& e
         auto const dropped = corda_logs::EventRecord::make(now_ms(), corda_logs::Level::Warn, "logs_dropped")
                                  .with_field("dropped_count", static_cast<uint64_t>(first));
         if (auto appended = store.append(dropped); !appended)
-            return std::unexpected("write diagnostic log: " + appended.error());
+            return fail(ErrorKind::Io, "write diagnostic log: " + appended.error());
     }
 
     corda_logs::RedactionPolicy const policy;
@@ -72,9 +67,9 @@ std::expected<void, std::string> write_diagnostic_events(nlohmann::json const& e
         policy.redact(element);
         auto const record = corda_logs::EventRecord::from_json(element);
         if (!record)
-            return std::unexpected("invalid diagnostic event: " + record.error());
+            return fail(ErrorKind::Other, "invalid diagnostic event: " + record.error());
         if (auto appended = store.append(*record); !appended)
-            return std::unexpected("write diagnostic log: " + appended.error());
+            return fail(ErrorKind::Io, "write diagnostic log: " + appended.error());
     }
     return {};
 }
@@ -90,12 +85,12 @@ Result<nlohmann::ordered_json> collect_diagnostics()
     return corda_logs::collect({ { "app", log_path() } }, std::move(metadata)).to_json();
 }
 
-std::expected<void, std::string> clear_diagnostic_logs()
+Result<void> clear_diagnostic_logs()
 {
     auto const current = log_path();
     for (auto const& path : { current, corda_logs::rotated_path(current) }) {
         if (auto removed = corda_logs::remove_if_present(path); !removed)
-            return std::unexpected("clear diagnostic logs: " + removed.error());
+            return fail(ErrorKind::Io, "clear diagnostic logs: " + removed.error());
     }
     return {};
 }

@@ -42,13 +42,13 @@ inline constexpr size_t max_written_events = 500;
 // Appends a batch of front-end events (their flat JSON form), redacted. Stops at the first
 // element that is not a valid event ("invalid diagnostic event: ...") or fails to append
 // ("write diagnostic log: ..."); the elements before it stay written.
-std::expected<void, std::string> write_diagnostic_events(nlohmann::json const& events);
+Result<void> write_diagnostic_events(nlohmann::json const& events);
 
 // The diagnostics bundle of the log (see corda_logs/collect.h); it never fails.
 Result<nlohmann::ordered_json> collect_diagnostics();
 
 // Deletes the current and the rotated log file; a missing file is fine. On failure:
 // "clear diagnostic logs: ...", and a failure on the current file leaves the rotated one.
-std::expected<void, std::string> clear_diagnostic_logs();
+Result<void> clear_diagnostic_logs();
 
 }

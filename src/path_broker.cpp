@@ -15,14 +15,15 @@ namespace tessel {
 
 namespace {
 
-std::unexpected<std::string> refuse(std::string_view text)
+std::unexpected<TesselError> refuse(ErrorKind kind, std::string_view text)
 {
-    return std::unexpected(std::string(text));
+    return fail(kind, std::string(text));
 }
 
-std::unexpected<std::string> refuse_errno(int number)
+// Looking up or resolving a path failed: a missing file, or something the user cannot fix here.
+std::unexpected<TesselError> refuse_errno(int number)
 {
-    return std::unexpected(os_error_text(number));
+    return std::unexpected(path_error(number));
 }
 
 // The pieces of a path as the broker compares them: repeated separators collapse, a trailing
@@ -67,7 +68,7 @@ std::string path_key(std::filesystem::path const& path)
     return joined(pieces, pieces.names.size());
 }
 
-Refusal<std::filesystem::path> resolve(std::filesystem::path const& path)
+Result<std::filesystem::path> resolve(std::filesystem::path const& path)
 {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)
@@ -76,7 +77,7 @@ Refusal<std::filesystem::path> resolve(std::filesystem::path const& path)
 }
 
 template <typename Map>
-Refusal<std::string> draw_unused_token(Map const& map, std::string_view prefix)
+Result<std::string> draw_unused_token(Map const& map, std::string_view prefix)
 {
     for (;;) {
         auto token = draw_token(prefix);
@@ -87,13 +88,13 @@ Refusal<std::string> draw_unused_token(Map const& map, std::string_view prefix)
 
 }
 
-Refusal<std::filesystem::path> normalize_existing_file(std::filesystem::path const& path)
+Result<std::filesystem::path> normalize_existing_file(std::filesystem::path const& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return refuse_errno(errno);
     if (!S_ISREG(info.st_mode))
-        return refuse(refusal::not_a_file);
+        return refuse(ErrorKind::FileNotFound, refusal::not_a_file);
     return resolve(path);
 }
 
@@ -127,7 +128,7 @@ std::string PathBroker::grant_normalized(std::filesystem::path const& canonical)
     return path_text(canonical);
 }
 
-Refusal<std::string> PathBroker::grant_existing_file_path(std::filesystem::path const& path)
+Result<std::string> PathBroker::grant_existing_file_path(std::filesystem::path const& path)
 {
     auto const resolved = normalize_existing_file(path);
     if (!resolved)
@@ -143,17 +144,17 @@ bool PathBroker::is_granted_normalized(std::filesystem::path const& canonical) c
     return granted_.contains(key);
 }
 
-Refusal<std::string> PathBroker::require_existing_file(std::filesystem::path const& path) const
+Result<std::string> PathBroker::require_existing_file(std::filesystem::path const& path) const
 {
     auto const resolved = normalize_existing_file(path);
     if (!resolved)
         return std::unexpected(resolved.error());
     if (!is_granted_normalized(*resolved))
-        return refuse(refusal::not_authorized_for_read);
+        return refuse(ErrorKind::BrokerDenied, refusal::not_authorized_for_read);
     return path_text(*resolved);
 }
 
-Refusal<std::string> PathBroker::register_known_stored_path(std::filesystem::path const& path)
+Result<std::string> PathBroker::register_known_stored_path(std::filesystem::path const& path)
 {
     auto const resolved = normalize_existing_file(path);
     if (!resolved)
@@ -172,21 +173,21 @@ Refusal<std::string> PathBroker::register_known_stored_path(std::filesystem::pat
     return token;
 }
 
-Refusal<std::string> PathBroker::grant_known_token(std::string_view token)
+Result<std::string> PathBroker::grant_known_token(std::string_view token)
 {
     std::filesystem::path stored;
     {
         std::lock_guard lock(known_mutex_);
         auto const found = known_.find(std::string(token));
         if (found == known_.end())
-            return refuse(refusal::unknown_known_token);
+            return refuse(ErrorKind::Other, refusal::unknown_known_token);
         stored = std::move(found->second);
         known_.erase(found);
     }
     return grant_normalized(stored);
 }
 
-Refusal<std::string> PathBroker::grant_stream_token(std::filesystem::path const& path)
+Result<std::string> PathBroker::grant_stream_token(std::filesystem::path const& path)
 {
     auto const resolved = normalize_existing_file(path);
     if (!resolved)
@@ -197,7 +198,7 @@ Refusal<std::string> PathBroker::grant_stream_token(std::filesystem::path const&
     // slip in between the check and the insertion and leave a token for an ungranted file.
     std::lock_guard granted_lock(granted_mutex_);
     if (!granted_.contains(key))
-        return refuse(refusal::not_authorized_for_read);
+        return refuse(ErrorKind::BrokerDenied, refusal::not_authorized_for_read);
     std::lock_guard streams_lock(streams_mutex_);
     std::erase_if(streams_, [&](auto const& entry) { return path_key(entry.second) == key; });
     auto token = draw_unused_token(streams_, "stream-");
@@ -225,16 +226,16 @@ void PathBroker::record_write_target(std::filesystem::path const& path)
         write_targets_.erase(write_targets_.begin());
 }
 
-Refusal<std::filesystem::path> resolve_write_target(std::filesystem::path const& path)
+Result<std::filesystem::path> resolve_write_target(std::filesystem::path const& path)
 {
     if (path.empty())
-        return refuse(refusal::empty_path);
+        return refuse(ErrorKind::Other, refusal::empty_path);
 
     std::filesystem::path target;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return refuse(refusal::is_a_directory);
+            return refuse(ErrorKind::Other, refusal::is_a_directory);
         auto resolved = resolve(path);
         if (!resolved)
             return std::unexpected(resolved.error());
@@ -247,23 +248,23 @@ Refusal<std::filesystem::path> resolve_write_target(std::filesystem::path const&
         if (!folder)
             return std::unexpected(folder.error());
         if (pieces.names.empty() || pieces.names.back() == "." || pieces.names.back() == "..")
-            return refuse(refusal::no_file_name);
+            return refuse(ErrorKind::Other, refusal::no_file_name);
         target = *folder / std::string(pieces.names.back());
     }
     return target;
 }
 
-Refusal<std::string> PathBroker::require_write_target(std::filesystem::path const& path) const
+Result<std::string> PathBroker::require_write_target(std::filesystem::path const& path) const
 {
     auto target = resolve_write_target(path);
     if (!target)
         return std::unexpected(target.error());
     if (!is_granted_normalized(*target))
-        return refuse(refusal::not_authorized_for_write);
+        return refuse(ErrorKind::BrokerDenied, refusal::not_authorized_for_write);
     return path_text(*target);
 }
 
-Refusal<std::string> PathBroker::regrant_saved_target(std::filesystem::path const& path)
+Result<std::string> PathBroker::regrant_saved_target(std::filesystem::path const& path)
 {
     auto const resolved = normalize_existing_file(path);
     if (!resolved)
@@ -275,7 +276,7 @@ Refusal<std::string> PathBroker::regrant_saved_target(std::filesystem::path cons
         written = std::ranges::any_of(write_targets_, [&](auto const& entry) { return path_key(entry) == key; });
     }
     if (!written)
-        return refuse(refusal::not_just_written);
+        return refuse(ErrorKind::BrokerDenied, refusal::not_just_written);
     return grant_normalized(*resolved);
 }
 

@@ -5,8 +5,10 @@
 // tokens: one-time "known:" tokens standing for stored paths (recent files, session tabs) and
 // "stream-" tokens through which the byte-stream scheme serves a granted file.
 //
-// Nothing is persisted: every grant and token dies with the process. Refusals are message
-// texts; commands classify them with broker_error() (error.h).
+// Nothing is persisted: every grant and token dies with the process. A refusal is a TesselError
+// whose kind says what went wrong: `broker_denied` for a path that was not granted (or not just
+// written), `file_not_found` for a path that is missing or not a regular file, `other` for the
+// rest; the message is one of the texts below or the system's.
 #pragma once
 
 #include <deque>
@@ -22,7 +24,7 @@
 
 namespace tessel {
 
-// The broker's refusal texts. Their wording decides the error kind (broker_error, error.h).
+// The broker's refusal texts, shown to the user as they are.
 namespace refusal {
 inline constexpr std::string_view not_authorized_for_read = "path is not authorized; open it through Tessel first";
 inline constexpr std::string_view not_authorized_for_write = "path is not authorized; choose it through Tessel first";
@@ -39,8 +41,9 @@ inline constexpr std::size_t known_token_limit = 256;
 inline constexpr std::size_t write_target_limit = 8;
 
 // The canonical path of an existing regular file (symbolic links followed). Refuses with the
-// system's error text ("No such file or directory (os error 2)") or "path is not a file".
-Refusal<std::filesystem::path> normalize_existing_file(std::filesystem::path const& path);
+// system's error text ("No such file or directory (os error 2)", kind `file_not_found` for a
+// missing file) or "path is not a file" (`file_not_found`).
+Result<std::filesystem::path> normalize_existing_file(std::filesystem::path const& path);
 
 // Removes the download-quarantine mark from a file. Best effort: every failure is ignored.
 void clear_quarantine(std::filesystem::path const& path);
@@ -50,7 +53,8 @@ std::string path_text(std::filesystem::path const& path);
 
 // Where a write to `path` lands: the canonical file when it exists (a directory is refused), else
 // the canonical folder joined with the final name. Nothing is granted or checked against grants.
-Refusal<std::filesystem::path> resolve_write_target(std::filesystem::path const& path);
+// "empty path", "path is a directory" and "path has no file name" are kind `other`.
+Result<std::filesystem::path> resolve_write_target(std::filesystem::path const& path);
 
 class PathBroker {
 public:
@@ -60,22 +64,23 @@ public:
     // The grant for a file the user handed over (dialog, OS request, drop, clipboard):
     // checks it is an existing regular file, canonicalises it, clears its quarantine mark and
     // grants it. Returns the canonical path.
-    Refusal<std::string> grant_existing_file_path(std::filesystem::path const& path);
+    Result<std::string> grant_existing_file_path(std::filesystem::path const& path);
 
     bool is_granted_normalized(std::filesystem::path const& canonical) const;
 
     // The canonical path of `path` if it is an existing, granted regular file.
-    Refusal<std::string> require_existing_file(std::filesystem::path const& path) const;
+    Result<std::string> require_existing_file(std::filesystem::path const& path) const;
 
     // Issues a fresh one-time token for a stored path that still exists. Only the newest
     // 256 tokens stay redeemable.
-    Refusal<std::string> register_known_stored_path(std::filesystem::path const& path);
+    Result<std::string> register_known_stored_path(std::filesystem::path const& path);
 
-    // Redeems a known token once and grants its path (without consulting the file system).
-    Refusal<std::string> grant_known_token(std::string_view token);
+    // Redeems a known token once and grants its path (without consulting the file system). An
+    // unknown or used token is kind `other`.
+    Result<std::string> grant_known_token(std::string_view token);
 
     // Issues the stream token of a granted file, withdrawing any earlier one of that file.
-    Refusal<std::string> grant_stream_token(std::filesystem::path const& path);
+    Result<std::string> grant_stream_token(std::filesystem::path const& path);
 
     // The path a stream token stands for.
     std::optional<std::filesystem::path> lookup_stream_token(std::string_view token) const;
@@ -85,10 +90,10 @@ public:
 
     // The canonical target of a write to `path`, which must have been granted (the save dialog
     // grants it). A target that does not exist yet is its canonical folder joined with its name.
-    Refusal<std::string> require_write_target(std::filesystem::path const& path) const;
+    Result<std::string> require_write_target(std::filesystem::path const& path) const;
 
     // Grants again a file the application itself wrote in this run.
-    Refusal<std::string> regrant_saved_target(std::filesystem::path const& path);
+    Result<std::string> regrant_saved_target(std::filesystem::path const& path);
 
     // Withdraws the grant of every granted path spelt exactly as `path` (byte for byte, not
     // canonicalised) and the stream tokens of those files. Known tokens and write targets stay.

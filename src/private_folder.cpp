@@ -13,9 +13,10 @@ namespace tessel {
 
 namespace fs = std::filesystem;
 
-std::expected<std::optional<Fd>, std::string> open_private_folder(fs::path const& folder, bool create, std::string const& what)
+Result<std::optional<Fd>> open_private_folder(fs::path const& folder, bool create, std::string const& what)
 {
-    auto const failure = [](int number) { return std::unexpected(os_error_text(number)); };
+    auto const failure = [](int number) { return std::unexpected(io_error(number)); };
+    auto const refused = [](std::string text) { return fail(ErrorKind::Other, std::move(text)); };
     auto const shown = what + " " + path_text(folder);
 
     struct stat info {};
@@ -36,11 +37,11 @@ std::expected<std::optional<Fd>, std::string> open_private_folder(fs::path const
             return failure(errno);
     }
     if (S_ISLNK(info.st_mode))
-        return std::unexpected(shown + " is a symbolic link; refusing to use it");
+        return refused(shown + " is a symbolic link; refusing to use it");
     if (!S_ISDIR(info.st_mode))
-        return std::unexpected(shown + " is not a directory");
+        return refused(shown + " is not a directory");
     if (info.st_uid != ::geteuid())
-        return std::unexpected(shown + " is owned by another user; refusing to use it");
+        return refused(shown + " is owned by another user; refusing to use it");
 
     Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
@@ -49,7 +50,7 @@ std::expected<std::optional<Fd>, std::string> open_private_folder(fs::path const
     if (::fstat(fd.get(), &opened) != 0)
         return failure(errno);
     if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
-        return std::unexpected(shown + " changed while it was being checked; refusing to use it");
+        return refused(shown + " changed while it was being checked; refusing to use it");
     if ((opened.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
         return failure(errno);
     return std::optional<Fd>(std::move(fd));

@@ -15,7 +15,7 @@ namespace tessel {
 
 // Opens `folder`, creating it (and its missing parents) when `create` is set. `what` names the
 // folder in refusals ("setup recovery folder"). Answers none when it is missing and not
-// created; an error text otherwise.
-std::expected<std::optional<Fd>, std::string> open_private_folder(std::filesystem::path const& folder, bool create, std::string const& what);
+// created. A folder that fails the checks is kind `other`; a system failure `io`.
+Result<std::optional<Fd>> open_private_folder(std::filesystem::path const& folder, bool create, std::string const& what);
 
 }

@@ -28,12 +28,12 @@ namespace {
 std::string const new_name = std::string(file_name) + ".new";
 std::string const old_name = std::string(file_name) + ".old";
 
-std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
-std::unexpected<std::string> failure_errno(int number) { return failure(os_error_text(number)); }
+std::unexpected<TesselError> failure(ErrorKind kind, std::string_view text) { return fail(kind, std::string(text)); }
+std::unexpected<TesselError> failure_errno(int number) { return std::unexpected(io_error(number)); }
 
-std::unexpected<std::string> invalid(std::string const& description)
+std::unexpected<TesselError> invalid(std::string const& description)
 {
-    return failure(std::string(message::invalid_prefix) + description);
+    return failure(ErrorKind::Other, std::string(message::invalid_prefix) + description);
 }
 
 // The parser's description without its "[json.exception.parse_error.101] " tag.
@@ -47,7 +47,7 @@ std::string describe(json::exception const& error)
     return std::string(text);
 }
 
-Outcome<json const*> member(json const& object, char const* key, std::string const& where)
+Result<json const*> member(json const& object, char const* key, std::string const& where)
 {
     auto const found = object.find(key);
     if (found == object.end())
@@ -55,10 +55,10 @@ Outcome<json const*> member(json const& object, char const* key, std::string con
     return &*found;
 }
 
-Outcome<std::optional<Fd>> open_folder(fs::path const& folder, bool create)
+Result<std::optional<Fd>> open_folder(fs::path const& folder, bool create)
 {
     if (folder.empty())
-        return failure(std::string(message::no_parent));
+        return failure(ErrorKind::Other, message::no_parent);
     return open_private_folder(folder, create, "setup recovery folder");
 }
 
@@ -68,7 +68,7 @@ bool exists_in(Fd const& folder, std::string const& name)
     return ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-Outcome<void> write_all(Fd const& out, std::string_view text)
+Result<void> write_all(Fd const& out, std::string_view text)
 {
     while (!text.empty()) {
         auto const written = ::write(out.get(), text.data(), text.size());
@@ -84,7 +84,7 @@ Outcome<void> write_all(Fd const& out, std::string_view text)
     return {};
 }
 
-Outcome<std::string> read_all(Fd const& in)
+Result<std::string> read_all(Fd const& in)
 {
     struct stat info {};
     if (::fstat(in.get(), &info) != 0)
@@ -94,7 +94,7 @@ Outcome<std::string> read_all(Fd const& in)
     if (!S_ISREG(info.st_mode))
         return failure_errno(EINVAL);
     if (static_cast<std::size_t>(info.st_size) > max_snapshot_bytes)
-        return failure(std::string(message::too_large));
+        return failure(ErrorKind::DocumentTooLarge, message::too_large);
 
     std::string text;
     char buffer[65536];
@@ -110,7 +110,7 @@ Outcome<std::string> read_all(Fd const& in)
         text.append(buffer, static_cast<std::size_t>(count));
         // The file may have grown since it was measured.
         if (text.size() > max_snapshot_bytes)
-            return failure(std::string(message::too_large));
+            return failure(ErrorKind::DocumentTooLarge, message::too_large);
     }
 }
 
@@ -118,10 +118,10 @@ bool names_file(std::string const& path) { return !path.starts_with(untitled_pre
 
 }
 
-Outcome<std::vector<std::string>> validate_snapshot(std::string_view text)
+Result<std::vector<std::string>> validate_snapshot(std::string_view text)
 {
     if (text.size() > max_snapshot_bytes)
-        return failure(std::string(message::too_large));
+        return failure(ErrorKind::DocumentTooLarge, message::too_large);
 
     json snapshot;
     try {
@@ -164,7 +164,7 @@ Outcome<std::vector<std::string>> validate_snapshot(std::string_view text)
 
     // Compared as a number, so 1.0 is version 1 as well.
     if (**version != snapshot_version)
-        return failure(std::string(message::unsupported_version));
+        return failure(ErrorKind::Other, message::unsupported_version);
     return paths;
 }
 
@@ -178,7 +178,7 @@ fs::path snapshot_path(fs::path const& folder)
     return folder / file_name;
 }
 
-Outcome<void> save(PathBroker& broker, std::string_view snapshot, fs::path const& folder)
+Result<void> save(PathBroker& broker, std::string_view snapshot, fs::path const& folder)
 {
     auto const paths = validate_snapshot(snapshot);
     if (!paths)
@@ -190,7 +190,7 @@ Outcome<void> save(PathBroker& broker, std::string_view snapshot, fs::path const
         if (!canonical)
             return std::unexpected(canonical.error());
         if (!broker.is_granted_normalized(*canonical))
-            return failure(std::string(message::not_authorized));
+            return failure(ErrorKind::BrokerDenied, message::not_authorized);
     }
 
     auto opened = open_folder(folder, true);
@@ -228,7 +228,7 @@ Outcome<void> save(PathBroker& broker, std::string_view snapshot, fs::path const
     return {};
 }
 
-Outcome<std::optional<std::string>> load(PathBroker& broker, fs::path const& folder)
+Result<std::optional<std::string>> load(PathBroker& broker, fs::path const& folder)
 {
     auto opened = open_folder(folder, false);
     if (!opened)
@@ -246,7 +246,7 @@ Outcome<std::optional<std::string>> load(PathBroker& broker, fs::path const& fol
     if (!text)
         return std::unexpected(text.error());
     if (!encoding::is_valid_utf8(*text))
-        return failure(std::string(message::invalid_utf8));
+        return failure(ErrorKind::Io, message::invalid_utf8);
 
     auto const paths = validate_snapshot(*text);
     if (!paths)
@@ -259,7 +259,7 @@ Outcome<std::optional<std::string>> load(PathBroker& broker, fs::path const& fol
     return std::optional<std::string>(std::move(*text));
 }
 
-Outcome<void> clear(fs::path const& folder)
+Result<void> clear(fs::path const& folder)
 {
     auto opened = open_folder(folder, false);
     if (!opened)
@@ -273,17 +273,17 @@ Outcome<void> clear(fs::path const& folder)
     return {};
 }
 
-Outcome<void> save_setup_recovery(AppState& state, std::string_view snapshot)
+Result<void> save_setup_recovery(AppState& state, std::string_view snapshot)
 {
     return save(state.broker, snapshot, default_folder());
 }
 
-Outcome<std::optional<std::string>> load_setup_recovery(AppState& state)
+Result<std::optional<std::string>> load_setup_recovery(AppState& state)
 {
     return load(state.broker, default_folder());
 }
 
-Outcome<void> clear_setup_recovery(AppState&)
+Result<void> clear_setup_recovery(AppState&)
 {
     return clear(default_folder());
 }

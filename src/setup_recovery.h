@@ -9,7 +9,7 @@
 // document text, so its folder is private to the user (0700, owned by them, not a symbolic
 // link) and the file is 0600; a folder that fails those checks is refused, never used.
 //
-// Failures are plain message texts: the front end shows them as they are.
+// The commands answer a failure with its message alone: the front end shows it as it is.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "error.h"
 
 namespace tessel {
 struct AppState;
@@ -42,13 +44,10 @@ inline constexpr std::string_view no_parent = "setup recovery path has no parent
 inline constexpr std::string_view invalid_utf8 = "stream did not contain valid UTF-8";
 }
 
-template <typename T>
-using Outcome = std::expected<T, std::string>;
-
 // The document paths of a snapshot text, in order. Refuses a text over the size limit, one
 // that is not a JSON object {version: number, documents: [{document: {path: string}}, ...]}
 // (other members are ignored), and a version other than 1.
-Outcome<std::vector<std::string>> validate_snapshot(std::string_view text);
+Result<std::vector<std::string>> validate_snapshot(std::string_view text);
 
 // "Tessel" inside the system's temporary folder ($TMPDIR, else /tmp).
 std::filesystem::path default_folder();
@@ -58,19 +57,19 @@ std::filesystem::path snapshot_path(std::filesystem::path const& folder);
 
 // Stores a valid snapshot whose file paths are all granted. The folder is created if missing.
 // On failure the previous snapshot stays in place.
-Outcome<void> save(PathBroker& broker, std::string_view snapshot, std::filesystem::path const& folder);
+Result<void> save(PathBroker& broker, std::string_view snapshot, std::filesystem::path const& folder);
 
 // The stored snapshot text, or none when there is no snapshot. Grants every file the snapshot
 // names that still exists; the others are skipped. An invalid snapshot is refused and kept.
-Outcome<std::optional<std::string>> load(PathBroker& broker, std::filesystem::path const& folder);
+Result<std::optional<std::string>> load(PathBroker& broker, std::filesystem::path const& folder);
 
 // Deletes the snapshot and any leftover of an interrupted save. Nothing to delete is success.
-Outcome<void> clear(std::filesystem::path const& folder);
+Result<void> clear(std::filesystem::path const& folder);
 
 // The commands, on the default folder. All run on the main thread.
-Outcome<void> save_setup_recovery(AppState& state, std::string_view snapshot);
-Outcome<std::optional<std::string>> load_setup_recovery(AppState& state);
-Outcome<void> clear_setup_recovery(AppState& state);
+Result<void> save_setup_recovery(AppState& state, std::string_view snapshot);
+Result<std::optional<std::string>> load_setup_recovery(AppState& state);
+Result<void> clear_setup_recovery(AppState& state);
 bool is_setup_restore_active(AppState const& state);
 
 }

@@ -158,7 +158,7 @@ Result<fs::path> granted(AppState& state, std::string const& path)
 {
     auto canonical = commands::authorized_read_path(state.broker, path);
     if (!canonical)
-        return std::unexpected(broker_error(canonical.error()));
+        return std::unexpected(canonical.error());
     return std::move(*canonical);
 }
 

@@ -9,7 +9,7 @@
 // only (its transaction included) and calls the broker outside it. All of them are cheap enough
 // for the main thread.
 //
-// Failures: broker refusals classified by broker_error (broker_denied, file_not_found, ...);
+// Failures: broker refusals with their kinds (broker_denied, file_not_found, ...);
 // database failures are kind `persistence` with the database's text, and the writes that take
 // a transaction (record_recent, save_session) leave nothing behind when they fail.
 #pragma once

@@ -26,7 +26,7 @@ void prune(Store& store, Clock::time_point now)
 
 }
 
-Refusal<std::string> park(Store& store, std::string&& text, Clock::time_point now)
+Result<std::string> park(Store& store, std::string&& text, Clock::time_point now)
 {
     std::lock_guard guard(store.lock);
     std::string token;

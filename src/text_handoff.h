@@ -39,7 +39,7 @@ struct Store {
 };
 
 // Parks a text and answers its token. The text is taken only when a token was drawn.
-Refusal<std::string> park(Store& store, std::string&& text, Clock::time_point now = Clock::now());
+Result<std::string> park(Store& store, std::string&& text, Clock::time_point now = Clock::now());
 
 // The parked text of a token, removed from the store; nothing for an unknown, used or expired token.
 std::optional<std::string> take(Store& store, std::string_view token, Clock::time_point now = Clock::now());

@@ -305,7 +305,7 @@ Result<void> watch_file(WatcherState& state, PathBroker const& broker, EventSink
 {
     auto const granted = broker.require_existing_file(path);
     if (!granted)
-        return std::unexpected(broker_error(granted.error()));
+        return std::unexpected(granted.error());
     return watch_many(state, broker, events, { *granted });
 }
 

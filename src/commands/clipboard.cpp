@@ -105,7 +105,7 @@ Result<json> read_clipboard_content(PathBroker& broker, ClipboardHost& clipboard
         // are answered even when it cannot be used.
         auto opened = open_private_folder(folder, true, "clipboard image folder");
         if (!opened)
-            return std::unexpected(make_error(ErrorKind::Clipboard, opened.error()));
+            return fail(ErrorKind::Clipboard, opened.error().message);
         Fd const& images = **opened;
         prune_old_images(images);
         if (auto name = write_image(images, *png)) {

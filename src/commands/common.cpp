@@ -2,17 +2,17 @@
 
 namespace tessel::commands {
 
-Refusal<std::filesystem::path> authorized_read_path(PathBroker const& broker, std::filesystem::path const& path)
+Result<std::filesystem::path> authorized_read_path(PathBroker const& broker, std::filesystem::path const& path)
 {
     auto resolved = normalize_existing_file(path);
     if (!resolved)
         return resolved;
     if (!broker.is_granted_normalized(*resolved))
-        return std::unexpected(std::string(refusal::not_authorized_for_read));
+        return fail(ErrorKind::BrokerDenied, std::string(refusal::not_authorized_for_read));
     return resolved;
 }
 
-Refusal<std::string> authorize_existing_for_read(PathBroker const& broker, std::filesystem::path const& path)
+Result<std::string> authorize_existing_for_read(PathBroker const& broker, std::filesystem::path const& path)
 {
     auto const resolved = authorized_read_path(broker, path);
     if (!resolved)
@@ -20,13 +20,13 @@ Refusal<std::string> authorize_existing_for_read(PathBroker const& broker, std::
     return path_text(*resolved);
 }
 
-Refusal<std::filesystem::path> authorized_write_path(PathBroker const& broker, std::filesystem::path const& path)
+Result<std::filesystem::path> authorized_write_path(PathBroker const& broker, std::filesystem::path const& path)
 {
     auto target = resolve_write_target(path);
     if (!target)
         return target;
     if (!broker.is_granted_normalized(*target))
-        return std::unexpected(std::string(refusal::not_authorized_for_write));
+        return fail(ErrorKind::BrokerDenied, std::string(refusal::not_authorized_for_write));
     return target;
 }
 

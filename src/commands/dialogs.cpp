@@ -167,7 +167,7 @@ Result<std::optional<std::string>> open_file_dialog(AppState& state)
         return path;
     auto granted = state.broker.grant_existing_file_path(**path);
     if (!granted)
-        return std::unexpected(broker_error(granted.error()));
+        return std::unexpected(granted.error());
     return std::optional<std::string>(*granted);
 }
 
@@ -181,7 +181,7 @@ Result<std::optional<std::string>> save_file_dialog(AppState& state, std::option
     // The same resolution as a write: the target must name a file, existing or not, in an existing folder.
     auto target = resolve_write_target(**path);
     if (!target)
-        return std::unexpected(broker_error(target.error()));
+        return std::unexpected(target.error());
     return std::optional<std::string>(state.broker.grant_normalized(*target));
 }
 
@@ -189,7 +189,7 @@ Result<std::string> grant_known_file_token(AppState& state, std::string const& t
 {
     auto granted = state.broker.grant_known_token(token);
     if (!granted)
-        return std::unexpected(broker_error(granted.error()));
+        return std::unexpected(granted.error());
     return *granted;
 }
 
@@ -197,7 +197,7 @@ Result<std::string> regrant_saved_target(AppState& state, std::string const& pat
 {
     auto granted = state.broker.regrant_saved_target(path);
     if (!granted)
-        return std::unexpected(broker_error(granted.error()));
+        return std::unexpected(granted.error());
     return *granted;
 }
 

@@ -26,62 +26,37 @@ constexpr std::string_view unsupported_type = "unsupported file type; Tessel doe
 constexpr std::string_view unsupported_image = "unsupported image format";
 constexpr std::string_view no_parent = "image has no parent directory";
 
-bool contains_ignoring_case(std::string_view text, std::string_view part)
-{
-    auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::search(text.begin(), text.end(), part.begin(), part.end(),
-               [&](char x, char y) { return lower(x) == lower(y); })
-        != text.end();
-}
-
-// The kind of a failed read or save by its text: a size limit, else an input/output failure.
-TesselError io_or_too_large(std::string message)
-{
-    bool const too_large = message.find("too large") != std::string::npos;
-    return make_error(too_large ? ErrorKind::DocumentTooLarge : ErrorKind::Io, std::move(message));
-}
-
-TesselError encoding_or_io(std::string message)
-{
-    bool const encoding = contains_ignoring_case(message, "encod");
-    return make_error(encoding ? ErrorKind::Encoding : ErrorKind::Io, std::move(message));
-}
-
-std::unexpected<TesselError> fail(ErrorKind kind, std::string_view message)
-{
-    return std::unexpected(make_error(kind, std::string(message)));
-}
 
 // The file work of read_document; failures carry their final kind.
 Result<RawDocument> load(std::filesystem::path const& canonical, std::string_view format)
 {
     if (format == "unknown")
-        return fail(ErrorKind::UnsupportedFormat, unsupported_type);
+        return fail(ErrorKind::UnsupportedFormat, std::string(unsupported_type));
 
     auto const fingerprint = documents::fingerprint_of(canonical);
     if (!fingerprint)
-        return std::unexpected(io_or_too_large(fingerprint.error()));
+        return std::unexpected(fingerprint.error());
 
     RawDocument document;
     document.fingerprint = *fingerprint;
     auto const size = fingerprint->size;
     if (format == "image") {
         if (size > documents::image_read_limit)
-            return fail(ErrorKind::DocumentTooLarge, documents::too_large::image_read);
+            return fail(ErrorKind::DocumentTooLarge, std::string(documents::too_large::image_read));
         if (!documents::image_mime(canonical))
-            return fail(ErrorKind::Io, unsupported_image);
+            return fail(ErrorKind::Io, std::string(unsupported_image));
         document.encoding = "binary";
     } else if (format == "docx" || format == "pdf") {
         // A pdf is never loaded here: the stream scheme serves it in ranges.
         if (format == "docx" && size > documents::word_read_limit)
-            return fail(ErrorKind::DocumentTooLarge, documents::too_large::word_read);
+            return fail(ErrorKind::DocumentTooLarge, std::string(documents::too_large::word_read));
         document.encoding = "UTF-8";
     } else {
         if (size > documents::text_read_limit)
-            return fail(ErrorKind::DocumentTooLarge, documents::too_large::text_read);
+            return fail(ErrorKind::DocumentTooLarge, std::string(documents::too_large::text_read));
         auto bytes = documents::read_whole_file(canonical, documents::text_read_limit, documents::too_large::text_read);
         if (!bytes)
-            return std::unexpected(io_or_too_large(bytes.error()));
+            return std::unexpected(bytes.error());
         auto decoded = encoding::decode_text(*bytes);
         document.content = std::move(decoded.text);
         document.encoding = std::move(decoded.encoding);
@@ -186,11 +161,11 @@ bool lies_inside(std::filesystem::path const& path, std::filesystem::path const&
     return inner.size() > outer.size() + 1 && inner.starts_with(outer) && inner[outer.size()] == '/';
 }
 
-Refusal<std::filesystem::path> resolve(std::filesystem::path const& path)
+Result<std::filesystem::path> resolve(std::filesystem::path const& path)
 {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)
-        return std::unexpected(os_error_text(errno));
+        return std::unexpected(io_error(errno));
     return std::filesystem::path(resolved.get());
 }
 
@@ -199,13 +174,13 @@ Result<std::vector<std::filesystem::path>> images_in(std::filesystem::path const
 {
     auto const canonical_folder = resolve(folder);
     if (!canonical_folder)
-        return fail(ErrorKind::Io, canonical_folder.error());
+        return std::unexpected(canonical_folder.error());
     struct CloseDir {
         void operator()(DIR* listing) const { ::closedir(listing); }
     };
     std::unique_ptr<DIR, CloseDir> listing(::opendir(canonical_folder->c_str()));
     if (!listing)
-        return fail(ErrorKind::Io, os_error_text(errno));
+        return std::unexpected(io_error(errno));
 
     struct Image {
         std::string name;
@@ -267,7 +242,7 @@ Result<ordered_json> read_document(AppState& state, std::string const& path, boo
     // This command reports its authorisation refusals as they are, without classifying them.
     auto const canonical = authorized_read_path(state.broker, path);
     if (!canonical)
-        return fail(ErrorKind::Other, canonical.error());
+        return fail(ErrorKind::Other, canonical.error().message);
     std::string const text = path_text(*canonical);
     std::string_view const format = documents::format_of(std::filesystem::path(text));
 
@@ -279,7 +254,7 @@ Result<ordered_json> read_document(AppState& state, std::string const& path, boo
     if (format == "image" || format == "docx" || format == "pdf") {
         auto token = state.broker.grant_stream_token(*canonical);
         if (!token)
-            return fail(ErrorKind::Other, token.error());
+            return fail(ErrorKind::Other, token.error().message);
         document->stream_token = std::move(*token);
     } else if (stream_text && document->content.size() >= text_handoff::threshold) {
         // Should no token be drawn, the text still goes inline, only more slowly.
@@ -300,16 +275,17 @@ Result<std::string> write_document(AppState& state, std::string const& path, std
 {
     auto const target = authorized_write_path(state.broker, path);
     if (!target)
-        return std::unexpected(broker_error(target.error()));
+        return std::unexpected(target.error());
 
     auto const label = encoding ? std::optional<std::string_view>(*encoding) : std::nullopt;
     auto const encoded = encoding::encode_text(content, label);
     if (!encoded)
-        return std::unexpected(encoding_or_io(encoded.error()));
+        return std::unexpected(encoded.error());
+    // A save over its limit has always reached the front end as an input/output failure.
     if (encoded->bytes.size() > documents::text_write_limit)
-        return std::unexpected(encoding_or_io(std::string(documents::too_large::text_write)));
+        return fail(ErrorKind::Io, std::string(documents::too_large::text_write));
     if (auto written = documents::write_binary_with_backup(*target, encoded->bytes); !written)
-        return std::unexpected(encoding_or_io(written.error()));
+        return std::unexpected(written.error());
 
     state.broker.record_write_target(*target);
     return encoded->encoding;
@@ -319,17 +295,18 @@ Result<void> write_document_base64(AppState& state, std::string const& path, std
 {
     auto const target = authorized_write_path(state.broker, path);
     if (!target)
-        return std::unexpected(broker_error(target.error()));
+        return std::unexpected(target.error());
 
+    // Every failure of a binary save, its limits included, is an input/output failure.
     if (base64.size() > documents::base64_write_limit)
-        return fail(ErrorKind::Io, documents::too_large::binary_write);
+        return fail(ErrorKind::Io, std::string(documents::too_large::binary_write));
     auto const bytes = documents::decode_base64(base64);
     if (!bytes)
-        return fail(ErrorKind::Io, bytes.error());
+        return std::unexpected(bytes.error());
     if (bytes->size() > documents::binary_write_limit)
-        return fail(ErrorKind::Io, documents::too_large::binary_write);
+        return fail(ErrorKind::Io, std::string(documents::too_large::binary_write));
     if (auto written = documents::write_binary_with_backup(*target, *bytes); !written)
-        return fail(ErrorKind::Io, written.error());
+        return std::unexpected(written.error());
 
     state.broker.record_write_target(*target);
     return {};
@@ -339,10 +316,10 @@ Result<ordered_json> file_fingerprint(AppState& state, std::string const& path)
 {
     auto const canonical = authorized_read_path(state.broker, path);
     if (!canonical)
-        return std::unexpected(broker_error(canonical.error()));
+        return std::unexpected(canonical.error());
     auto const fingerprint = documents::fingerprint_of(*canonical);
     if (!fingerprint)
-        return fail(ErrorKind::Io, fingerprint.error());
+        return std::unexpected(fingerprint.error());
     return ordered_json { { "mtime_ms", fingerprint->mtime_ms }, { "size", fingerprint->size } };
 }
 
@@ -350,10 +327,10 @@ Result<std::vector<std::string>> list_sibling_images(AppState& state, std::strin
 {
     auto const canonical = authorized_read_path(state.broker, path);
     if (!canonical)
-        return std::unexpected(broker_error(canonical.error()));
+        return std::unexpected(canonical.error());
     auto const folder = canonical->parent_path();
     if (folder.empty() || folder == *canonical)
-        return fail(ErrorKind::FileNotFound, no_parent);
+        return fail(ErrorKind::FileNotFound, std::string(no_parent));
 
     auto const images = images_in(folder);
     if (!images)

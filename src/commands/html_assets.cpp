@@ -77,11 +77,11 @@ std::optional<std::string_view> extension_of(fs::path const& path)
 }
 
 // The file system's own resolution: symbolic links, "." and ".." resolved.
-Refusal<fs::path> canonical_of(fs::path const& path)
+Result<fs::path> canonical_of(fs::path const& path)
 {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)
-        return std::unexpected(os_error_text(errno));
+        return std::unexpected(path_error(errno));
     return fs::path(resolved.get());
 }
 
@@ -193,7 +193,7 @@ Result<Linked> resolve_linked(PathBroker const& broker, std::string const& doc_p
         return std::unexpected(site.error());
     auto path = resolve_contained_asset(site->document_dir, rel, site->root_dir);
     if (!path)
-        return std::unexpected(broker_error(path.error()));
+        return std::unexpected(path.error());
     return Linked { std::move(*site), std::move(*path) };
 }
 
@@ -262,7 +262,7 @@ Result<SiteContext> authorize_relative_doc(PathBroker const& broker, fs::path co
 {
     auto const document = normalize_existing_file(doc_path);
     if (!document)
-        return std::unexpected(broker_error(document.error()));
+        return std::unexpected(document.error());
     if (!broker.is_granted_normalized(*document))
         return std::unexpected(
             make_error(ErrorKind::BrokerDenied, "document is not authorized; open it through Tessel first"));
@@ -274,21 +274,21 @@ Result<SiteContext> authorize_relative_doc(PathBroker const& broker, fs::path co
 
     auto const root_file = normalize_existing_file(*root_path);
     if (!root_file)
-        return std::unexpected(broker_error(root_file.error()));
+        return std::unexpected(root_file.error());
     if (!broker.is_granted_normalized(*root_file))
-        return std::unexpected(broker_error("site root is not authorized; open it through Tessel first"));
+        return fail(ErrorKind::BrokerDenied, "site root is not authorized; open it through Tessel first");
     auto const root_parent = parent_of(*root_file);
     if (!root_parent)
-        return std::unexpected(broker_error("site root has no parent directory"));
+        return fail(ErrorKind::Other, "site root has no parent directory");
     auto const root_dir = canonical_of(*root_parent);
     if (!root_dir)
-        return std::unexpected(broker_error(root_dir.error()));
+        return std::unexpected(root_dir.error());
     if (!lies_inside(*document, *root_dir))
-        return std::unexpected(broker_error("document is outside the granted site root"));
+        return fail(ErrorKind::Other, "document is outside the granted site root");
     return SiteContext { *document_dir, *root_dir };
 }
 
-Refusal<fs::path> resolve_contained_asset(fs::path const& document_dir, fs::path const& rel, fs::path const& root_dir)
+Result<fs::path> resolve_contained_asset(fs::path const& document_dir, fs::path const& rel, fs::path const& root_dir)
 {
     auto const root = canonical_of(root_dir);
     if (!root)
@@ -297,7 +297,7 @@ Refusal<fs::path> resolve_contained_asset(fs::path const& document_dir, fs::path
     if (!resolved)
         return resolved;
     if (!lies_inside(*resolved, *root))
-        return std::unexpected(std::string(escapes_root));
+        return fail(ErrorKind::Other, std::string(escapes_root));
     return resolved;
 }
 
@@ -340,7 +340,7 @@ Result<std::string> grant_relative_file(AppState& state, std::string const& doc_
 
     struct stat info {};
     if (::stat(linked.c_str(), &info) != 0)
-        return std::unexpected(broker_error(os_error_text(errno)));
+        return std::unexpected(path_error(errno));
     if (S_ISDIR(info.st_mode)) {
         auto const index = std::ranges::find_if(index_names, [&](std::string_view name) {
             struct stat entry {};
@@ -351,14 +351,14 @@ Result<std::string> grant_relative_file(AppState& state, std::string const& doc_
         // The index page may itself be a link: it is judged by where it leads, like any other.
         auto page = resolve_contained_asset(linked, *index, found->site.root_dir);
         if (!page)
-            return std::unexpected(broker_error(page.error()));
+            return std::unexpected(page.error());
         linked = std::move(*page);
         if (::stat(linked.c_str(), &info) != 0)
-            return std::unexpected(broker_error(os_error_text(errno)));
+            return std::unexpected(path_error(errno));
     }
     // Only regular files are ever granted; a pipe or device named like a document is not one.
     if (!S_ISREG(info.st_mode))
-        return std::unexpected(broker_error(refusal::not_a_file));
+        return fail(ErrorKind::FileNotFound, std::string(refusal::not_a_file));
 
     if (documents::format_of(linked) == "unknown" || is_never_opened_name(linked.filename().native()))
         return std::unexpected(make_error(ErrorKind::UnsupportedFormat, "linked file type is not openable in Tessel"));
@@ -371,14 +371,14 @@ Result<std::string> open_linked_document(AppState& state, std::string const& tar
     if (from) {
         auto const source = normalize_existing_file(*from);
         if (!source)
-            return std::unexpected(broker_error(source.error()));
+            return std::unexpected(source.error());
         if (!state.broker.is_granted_normalized(*source))
             return std::unexpected(
                 make_error(ErrorKind::BrokerDenied, "source document is not authorized; open it through Tessel first"));
     }
     auto granted = state.broker.grant_existing_file_path(target);
     if (!granted)
-        return std::unexpected(broker_error(granted.error()));
+        return std::unexpected(granted.error());
     return std::move(*granted);
 }
 

@@ -40,9 +40,9 @@ Result<SiteContext> authorize_relative_doc(PathBroker const& broker, std::filesy
     std::optional<std::filesystem::path> const& root_path);
 
 // The canonical path `rel` names from `document_dir` (an absolute `rel` stands alone), if it
-// exists and lies inside `root_dir`. Refuses with the system's error text or
-// "asset path escapes the granted site root".
-Refusal<std::filesystem::path> resolve_contained_asset(std::filesystem::path const& document_dir,
+// exists and lies inside `root_dir`. Refuses with the system's error text (`file_not_found` for a
+// missing file) or "asset path escapes the granted site root" (`other`).
+Result<std::filesystem::path> resolve_contained_asset(std::filesystem::path const& document_dir,
     std::filesystem::path const& rel, std::filesystem::path const& root_dir);
 
 // The MIME type under which a file with this extension is inlined as an asset (ASCII case

@@ -35,10 +35,10 @@ std::vector<std::string> string_list(json const& value)
 
 // A few commands fail with their message text alone instead of {code, message}.
 template <typename T>
-Answer plain(std::expected<T, std::string> const& result)
+Answer plain(Result<T> const& result)
 {
     if (!result)
-        return Answer::reject(result.error());
+        return Answer::reject(result.error().message);
     if constexpr (std::is_void_v<T>)
         return Answer::resolve();
     else

@@ -39,7 +39,7 @@ void reveal_in_file_explorer(PathBroker const& broker, shell::Desktop& desktop, 
 {
     auto const file = authorized_read_path(broker, path);
     if (!file)
-        return done(std::unexpected(broker_error(file.error())));
+        return done(std::unexpected(file.error()));
     auto const folder = file->parent_path();
     desktop.reveal(*file, [&desktop, file = *file, folder, done = std::move(done)](bool shown) mutable {
         if (shown)
@@ -55,7 +55,7 @@ void edit_image_external(PathBroker const& broker, shell::Desktop& desktop, std:
 {
     auto const file = authorized_read_path(broker, path);
     if (!file)
-        return done(std::unexpected(broker_error(file.error())));
+        return done(std::unexpected(file.error()));
     desktop.open(file->native(), reported_as_other(std::move(done)));
 }
 

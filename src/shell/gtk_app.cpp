@@ -5,7 +5,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
@@ -15,6 +14,7 @@
 #include "app_config.h"
 #include "panic.h"
 #include "logs.h"
+#include "token.h"
 #include "commands/registry.h"
 #include "shell/bridge_script.h"
 #include "shell/gtk_clipboard.h"
@@ -67,28 +67,6 @@ private:
     GThreadPool* m_pool;
 };
 
-std::string random_secret()
-{
-    unsigned char bytes[24];
-    size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::runtime_error("no entropy for the bridge secret");
-        }
-        filled += size_t(got);
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
-
 bool same_secret(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -115,7 +93,6 @@ public:
         : m_options(std::move(options))
         , m_context(std::move(context))
         , m_invoke(std::move(invoke))
-        , m_secret(random_secret())
     {
     }
 
@@ -809,6 +786,12 @@ void GtkApplication::serve_stream_scheme(WebKitURISchemeRequest* request, gpoint
 
 std::expected<void, std::string> GtkApplication::build()
 {
+    // Only the bridge script knows this secret; every message from the page must carry it.
+    auto secret = random_hex(24);
+    if (!secret)
+        return std::unexpected("no secret for the command bridge: " + secret.error().message);
+    m_secret = std::move(*secret);
+
     std::error_code no_program;
     m_executable = std::filesystem::read_symlink("/proc/self/exe", no_program);
     auto webkit_dir = m_options.data_directory / "webkit";

@@ -88,31 +88,6 @@ TEST(ErrorWire, OperatingSystemErrorsCarryTheirNumber)
     EXPECT_EQ(error.message, "No such file or directory (os error 2)");
 }
 
-TEST(ErrorWire, BrokerRefusalsAreClassifiedByTheirWording)
-{
-    struct Case {
-        char const* text;
-        ErrorKind kind;
-    };
-    Case const cases[] = {
-        { "path is not authorized; open it through Tessel first", ErrorKind::BrokerDenied },
-        { "Path Is NOT Authorized", ErrorKind::BrokerDenied },
-        { "path was not just written by Tessel; save it through Tessel first", ErrorKind::BrokerDenied },
-        { "No such file or directory (os error 2)", ErrorKind::FileNotFound },
-        { "The system cannot find the path specified.", ErrorKind::FileNotFound },
-        { "cannot find the file", ErrorKind::FileNotFound },
-        { "path is not a file", ErrorKind::FileNotFound },
-        { "unknown or already-used recent-file token", ErrorKind::Other },
-        { "path is a directory", ErrorKind::Other },
-        { "", ErrorKind::Other },
-    };
-    for (auto const& c : cases) {
-        auto error = broker_error(c.text);
-        EXPECT_EQ(error.kind, c.kind) << c.text;
-        EXPECT_EQ(error.message, c.text);
-    }
-}
-
 TEST(CommandTable, LookupIsExactAndCaseSensitive)
 {
     ASSERT_NE(commands::find_command("initial_open_paths"), nullptr);

@@ -312,7 +312,7 @@ TEST(DbOpenTest, DataDirectoryThatCannotBeCreatedLeadsToMemory)
     auto created = create_data_directory(data);
     std::string const err = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(created.has_value());
-    EXPECT_EQ(created.error(), "Not a directory (os error 20)");
+    EXPECT_EQ(created.error().message, "Not a directory (os error 20)");
     EXPECT_EQ(err, "Tessel: could not create the data directory " + data.string() + ": Not a directory (os error 20)\n");
 
     auto outcome = open_capturing(data, with_fixed_clock());

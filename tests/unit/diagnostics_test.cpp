@@ -84,7 +84,7 @@ TEST_F(DiagnosticsTest, InvalidEventStopsTheBatchAndKeepsTheEarlierOnes)
         events[2] = bad;
         auto const result = write_diagnostic_events(events);
         ASSERT_FALSE(result);
-        EXPECT_TRUE(result.error().starts_with("invalid diagnostic event: ")) << result.error();
+        EXPECT_TRUE(result.error().message.starts_with("invalid diagnostic event: ")) << result.error();
         auto const written = records();
         ASSERT_EQ(written.size(), 2u);
         EXPECT_EQ(written[1]["n"], 1);
@@ -110,11 +110,11 @@ TEST_F(DiagnosticsTest, UnwritableLogAnswersAWriteError)
     std::ofstream(dir / "Tessel") << "a file where the data folder belongs";
     auto const result = write_diagnostic_events(batch(1));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "write diagnostic log: Not a directory (os error 20)");
+    EXPECT_EQ(result.error().message, "write diagnostic log: Not a directory (os error 20)");
 
     auto const dropped = write_diagnostic_events(batch(501));
     ASSERT_FALSE(dropped);
-    EXPECT_EQ(dropped.error(), "write diagnostic log: Not a directory (os error 20)");
+    EXPECT_EQ(dropped.error().message, "write diagnostic log: Not a directory (os error 20)");
 }
 
 TEST_F(DiagnosticsTest, CollectedBundleDescribesTheAppAndHidesPaths)
@@ -167,7 +167,7 @@ TEST_F(DiagnosticsTest, FailureOnTheCurrentFileLeavesTheRotatedOne)
     std::ofstream(rotated) << "{}\n";
     auto const result = clear_diagnostic_logs();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "clear diagnostic logs: Is a directory (os error 21)");
+    EXPECT_EQ(result.error().message, "clear diagnostic logs: Is a directory (os error 21)");
     EXPECT_TRUE(fs::exists(rotated));
 }
 

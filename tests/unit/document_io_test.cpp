@@ -105,9 +105,9 @@ void expect_error(TesselError const& error, ErrorKind kind, std::string_view mes
     EXPECT_EQ(error.message, message);
 }
 
-std::string refusal_text(Refusal<std::string> const& result)
+std::string refusal_text(Result<std::string> const& result)
 {
-    return result ? std::string("(accepted)") : result.error();
+    return result ? std::string("(accepted)") : result.error().message;
 }
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";

@@ -93,9 +93,9 @@ private:
 std::string const pid = std::to_string(::getpid());
 
 template <typename T>
-std::string refusal_text(std::expected<T, std::string> const& result)
+std::string refusal_text(Result<T> const& result)
 {
-    return result ? std::string("(accepted)") : result.error();
+    return result ? std::string("(accepted)") : result.error().message;
 }
 
 }
@@ -136,7 +136,7 @@ TEST_F(Folder, FingerprintOfAPathReadsItsMetadata)
 
     auto const missing = fingerprint_of(root_ / "missing.md");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
 }
 
 TEST(SaveNames, SitBesideTheTargetAndNameTheProcess)
@@ -420,8 +420,10 @@ TEST_F(Folder, ReadingAWholeFileStopsAtTheLimit)
         auto const read = read_whole_file(path, 10, "too large for this");
         if (c.accepted)
             EXPECT_EQ(read.value_or("(refused)"), std::string(c.size, 'a'));
-        else
+        else {
             EXPECT_EQ(refusal_text(read), "too large for this") << c.size;
+            EXPECT_EQ(read.error().kind, ErrorKind::DocumentTooLarge) << c.size;
+        }
     }
     EXPECT_EQ(refusal_text(read_whole_file(root_ / "missing", 10, "x")), "No such file or directory (os error 2)");
 

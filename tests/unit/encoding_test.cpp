@@ -316,9 +316,9 @@ TEST(Encoding, EncodesByLabel)
 
 TEST(Encoding, UnknownLabelIsRefusedWithTheTrimmedLabel)
 {
-    EXPECT_EQ(encode_text("x", "foo").error(), "unknown text encoding: foo");
-    EXPECT_EQ(encode_text("x", "  foo\t").error(), "unknown text encoding: foo");
-    EXPECT_EQ(encode_text("x", "utf-7").error(), "unknown text encoding: utf-7");
+    EXPECT_EQ(encode_text("x", "foo").error().message, "unknown text encoding: foo");
+    EXPECT_EQ(encode_text("x", "  foo\t").error().message, "unknown text encoding: foo");
+    EXPECT_EQ(encode_text("x", "utf-7").error().message, "unknown text encoding: utf-7");
 }
 
 TEST(Encoding, RoundTripsThroughEachEncoder)

@@ -178,13 +178,13 @@ TEST_F(HtmlAssets, ContainmentIsJudgedOnResolvedPaths)
             EXPECT_EQ(*resolved, root_ / *c.expected);
         } else {
             ASSERT_FALSE(resolved);
-            EXPECT_EQ(resolved.error(), "asset path escapes the granted site root");
+            EXPECT_EQ(resolved.error().message, "asset path escapes the granted site root");
         }
     }
 
     auto const missing = resolve_contained_asset(pages, "gone.css", pages);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(broker_error(missing.error()).kind, ErrorKind::FileNotFound);
+    EXPECT_EQ(missing.error().kind, ErrorKind::FileNotFound);
 }
 
 TEST_F(HtmlAssets, ReadRelativeAsset)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -42,11 +43,47 @@ protected:
     PathBroker broker_;
 };
 
-std::string refusal_of(Refusal<std::string> const& result)
+template <typename T>
+std::string refusal_of(Result<T> const& result)
 {
-    return result ? std::string("(no refusal)") : result.error();
+    return result ? std::string("(no refusal)") : result.error().message;
 }
 
+template <typename T>
+std::optional<ErrorKind> kind_of(Result<T> const& result)
+{
+    return result ? std::nullopt : std::optional(result.error().kind);
+}
+
+}
+
+TEST_F(Broker, EveryRefusalCarriesItsKind)
+{
+    fs::create_directory(root_ / "folder");
+    auto const plain = file("plain.md");
+    struct Case {
+        char const* name;
+        Result<std::string> refusal;
+        std::string message;
+        ErrorKind kind;
+    };
+    Case const cases[] = {
+        { "ungranted read", broker_.require_existing_file(plain), std::string(refusal::not_authorized_for_read), ErrorKind::BrokerDenied },
+        { "ungranted write", broker_.require_write_target(root_ / "new.md"), std::string(refusal::not_authorized_for_write), ErrorKind::BrokerDenied },
+        { "not written", broker_.regrant_saved_target(plain), std::string(refusal::not_just_written), ErrorKind::BrokerDenied },
+        { "unknown token", broker_.grant_known_token("known:nope"), std::string(refusal::unknown_known_token), ErrorKind::Other },
+        { "folder read", broker_.require_existing_file(root_ / "folder"), std::string(refusal::not_a_file), ErrorKind::FileNotFound },
+        { "folder write", broker_.require_write_target(root_ / "folder"), std::string(refusal::is_a_directory), ErrorKind::Other },
+        { "no file name", broker_.require_write_target(plain / ".."), std::string(refusal::no_file_name), ErrorKind::Other },
+        { "empty", broker_.require_write_target(""), std::string(refusal::empty_path), ErrorKind::Other },
+        { "missing", broker_.require_existing_file(root_ / "gone.md"), "No such file or directory (os error 2)", ErrorKind::FileNotFound },
+        { "file as folder", broker_.require_existing_file(plain / "inner.md"), "Not a directory (os error 20)", ErrorKind::Other },
+    };
+    for (auto const& c : cases) {
+        ASSERT_FALSE(c.refusal) << c.name;
+        EXPECT_EQ(c.refusal.error().message, c.message) << c.name;
+        EXPECT_EQ(c.refusal.error().kind, c.kind) << c.name;
+    }
 }
 
 TEST_F(Broker, SymbolicLinkIsGrantedUnderItsTarget)
@@ -91,8 +128,8 @@ TEST_F(Broker, ReadSideRefusalsAndTheirKinds)
     for (auto const& c : cases) {
         auto const refused = broker_.require_existing_file(c.path);
         ASSERT_FALSE(refused) << c.path;
-        EXPECT_NE(refused.error().find(c.text), std::string::npos) << refused.error();
-        EXPECT_EQ(broker_error(refused.error()).kind, c.kind) << refused.error();
+        EXPECT_NE(refused.error().message.find(c.text), std::string::npos) << refused.error();
+        EXPECT_EQ(refused.error().kind, c.kind) << refused.error();
     }
     EXPECT_EQ(refusal_of(broker_.grant_existing_file_path(root_ / "folder")), refusal::not_a_file);
     EXPECT_NE(refusal_of(broker_.grant_existing_file_path(root_ / "missing.md")).find("No such file"), std::string::npos);
@@ -146,7 +183,7 @@ TEST_F(Broker, KnownTokenRedeemsOnceWithoutTheFileSystem)
 
     auto const again = broker_.grant_known_token(*token);
     EXPECT_EQ(refusal_of(again), refusal::unknown_known_token);
-    EXPECT_EQ(broker_error(again.error()).kind, ErrorKind::Other);
+    EXPECT_EQ(again.error().kind, ErrorKind::Other);
 }
 
 TEST_F(Broker, OnlyTheNewest256KnownTokensRedeem)
@@ -182,7 +219,7 @@ TEST_F(Broker, OnlyTheLastEightWritesCanBeRegranted)
     }
     auto const refused = broker_.regrant_saved_target(written.front());
     EXPECT_EQ(refusal_of(refused), refusal::not_just_written);
-    EXPECT_EQ(broker_error(refused.error()).kind, ErrorKind::BrokerDenied);
+    EXPECT_EQ(refused.error().kind, ErrorKind::BrokerDenied);
     EXPECT_FALSE(broker_.is_granted_normalized(written.front()));
 
     for (std::size_t i = 1; i < written.size(); ++i) {
@@ -219,7 +256,7 @@ TEST_F(Broker, WriteTargets)
 
     EXPECT_EQ(refusal_of(broker_.require_write_target("")), refusal::empty_path);
     EXPECT_EQ(refusal_of(broker_.require_write_target(root_ / "folder")), refusal::is_a_directory);
-    EXPECT_EQ(broker_error(refusal::is_a_directory).kind, ErrorKind::Other);
+    EXPECT_EQ(kind_of(broker_.require_write_target(root_ / "folder")), ErrorKind::Other);
     EXPECT_EQ(refusal_of(broker_.require_write_target(fresh)), refusal::not_authorized_for_write);
     EXPECT_EQ(refusal_of(broker_.require_write_target(existing)), refusal::not_authorized_for_write);
 
@@ -247,7 +284,7 @@ TEST_F(Broker, WriteTargetWithoutFileName)
     auto const plain = file("plain.md");
     auto const refused = broker_.require_write_target(plain / "..");
     EXPECT_EQ(refusal_of(refused), refusal::no_file_name);
-    EXPECT_EQ(broker_error(refused.error()).kind, ErrorKind::Other);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Other);
 }
 
 TEST_F(Broker, RelativeTargetResolvesAgainstTheWorkingDirectory)

@@ -37,7 +37,7 @@ std::string read_text(fs::path const& path)
 
 std::string error_of(auto const& result)
 {
-    return result ? std::string("(no error)") : result.error();
+    return result ? std::string("(no error)") : result.error().message;
 }
 
 class SetupRecovery : public ::testing::Test {
@@ -156,12 +156,12 @@ TEST_F(SetupRecovery, ValidationMessages)
         auto const result = recovery::validate_snapshot(c.text);
         ASSERT_FALSE(result) << c.text;
         if (c.prefix_only) {
-            EXPECT_TRUE(result.error().starts_with(c.message)) << result.error();
+            EXPECT_TRUE(result.error().message.starts_with(c.message)) << result.error();
             // The parser's description follows, without the library's internal tag.
-            EXPECT_GT(result.error().size(), c.message.size());
-            EXPECT_EQ(result.error().find("[json.exception"), std::string::npos) << result.error();
+            EXPECT_GT(result.error().message.size(), c.message.size());
+            EXPECT_EQ(result.error().message.find("[json.exception"), std::string::npos) << result.error();
         } else {
-            EXPECT_EQ(result.error(), c.message) << c.text;
+            EXPECT_EQ(result.error().message, c.message) << c.text;
         }
     }
 }
