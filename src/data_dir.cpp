@@ -29,4 +29,11 @@ std::filesystem::path data_directory()
     return std::filesystem::path(".") / "Tessel";
 }
 
+std::filesystem::path temporary_directory()
+{
+    if (char const* folder = std::getenv("TMPDIR"); folder && *folder)
+        return folder;
+    return "/tmp";
+}
+
 }

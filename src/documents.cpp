@@ -481,4 +481,22 @@ Result<std::string> decode_base64(std::string_view text)
     return bytes;
 }
 
+std::string encode_base64(std::string_view bytes)
+{
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        std::size_t const count = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            group = group << 8 | (i < count ? std::uint32_t((unsigned char)bytes[at + i]) : 0);
+        text += alphabet[group >> 18 & 63];
+        text += alphabet[group >> 12 & 63];
+        text += count > 1 ? alphabet[group >> 6 & 63] : '=';
+        text += count > 2 ? alphabet[group & 63] : '=';
+    }
+    return text;
+}
+
 }

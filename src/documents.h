@@ -82,4 +82,7 @@ Result<std::string> read_whole_file(std::filesystem::path const& path,
 // space, no URL-safe symbols, no stray bits in the last symbol. Fails with a text naming the fault.
 Result<std::string> decode_base64(std::string_view text);
 
+// The standard, padded Base64 text of `bytes`.
+std::string encode_base64(std::string_view bytes);
+
 }

@@ -18,9 +18,7 @@
 #include "logs.h"
 #include "panic.h"
 #include "setup_restore_flag.h"
-#include "shell/linux/desktop.h"
 #include "shell/shell.h"
-#include "shell/single_instance.h"
 #include "state.h"
 
 namespace tessel {
@@ -62,7 +60,7 @@ corda_logs::Level level_named(std::string_view name)
 
 struct ContextJob {
     bool automation = false;
-    std::optional<shell::Context> context;
+    std::shared_ptr<shell::Context const> context;
     std::string failure;
 };
 
@@ -79,18 +77,18 @@ void* build_context(void* data)
 #endif
     // An exception here is a fault in the construction itself (out of memory), not an outcome.
     try {
-        auto assets = shell::Assets::load_embedded();
-        if (!assets)
-            job->failure = assets.error();
+        auto context = shell::build_context();
+        if (!context)
+            job->failure = context.error();
         else
-            job->context = shell::Context { std::move(*assets) };
+            job->context = std::move(*context);
     } catch (...) {
         job->failure = panic::current_exception_text();
     }
     return nullptr;
 }
 
-std::optional<shell::Context> build_context_on_large_stack(bool automation)
+std::shared_ptr<shell::Context const> build_context_on_large_stack(bool automation)
 {
     ContextJob job;
     job.automation = automation;
@@ -109,7 +107,7 @@ std::optional<shell::Context> build_context_on_large_stack(bool automation)
         std::fprintf(stderr, "Tessel: the generated application context panicked during creation: %s\n", job.failure.c_str());
         std::exit(101);
     }
-    return std::move(job.context);
+    return job.context;
 }
 
 }
@@ -157,10 +155,11 @@ int run(int argc, char** argv)
         .broker = {},
         .pending = commands::PendingOpenPaths(std::move(paths)),
         .setup_restore_active = setup_restore_requested(argc, argv),
-        .events = nullptr,
     });
+    state->desktop = &shell::desktop();
+    state->watching = &shell::file_watching();
 
-    auto invoke = [&state](std::string_view command, nlohmann::json args, commands::Reply reply) {
+    auto invoke = [&state](std::string_view command, nlohmann::json args, shell::Reply reply) {
         commands::invoke(*state, shell::executor(), command, std::move(args), std::move(reply));
     };
 
@@ -174,16 +173,8 @@ int run(int argc, char** argv)
 #ifdef TESSEL_TEST_HOOKS
     options.test_hooks = true;
 #endif
-    options.drag_drop = [&state](commands::DragDrop const& event) { commands::handle_drag_drop(*state, event); };
-    options.window_event = [&state](shell::Options::WindowEvent const& event) {
-        using Kind = shell::Options::WindowEvent::Kind;
-        if (event.kind == Kind::FocusGained) {
-            webview_idle::resume(state->webview_idle);
-            return;
-        }
-        webview_idle::schedule_if_idle(state->webview_idle, event.minimised, event.visible,
-            IdleCheck { .post = [](std::function<void()> task) { shell::executor().run_on_main(std::move(task)); } });
-    };
+    options.drag_drop = [&state](shell::DragDrop const& event) { commands::handle_drag_drop(*state, event); };
+    options.window_collapsed = [&state] { return state->window_collapsed.load(); };
     options.serve_stream = [&state](binary_stream::Request request, binary_stream::Responder respond) {
         if (text_handoff::names_text(request.path))
             text_handoff::serve(state->texts, std::move(request), std::move(respond));
@@ -194,7 +185,7 @@ int run(int argc, char** argv)
     auto application = [&]() -> std::expected<std::unique_ptr<shell::Application>, std::string> {
         if (auto toolkit = shell::initialize_toolkit(argc, argv); !toolkit)
             return std::unexpected(toolkit.error());
-        return shell::build_application(std::move(options), std::move(*context), invoke);
+        return shell::build_application(std::move(options), std::move(context), invoke);
     }();
     if (!application) {
         std::string text = "failed to initialize application (" + application.error() + "); exiting safely";
@@ -204,13 +195,11 @@ int run(int argc, char** argv)
     }
     shell::Application& app = **application;
     // The first font list the settings ask for is then ready.
-    commands::warm_font_cache();
+    commands::warm_font_cache(shell::desktop());
     state->events = &app;
     state->dialogs = &app;
     state->clipboard = &app;
     state->webview = &app;
-    // Hand-offs may report back after run() returned: the desktop services live as long as the process.
-    state->desktop = new shell::LinuxDesktop();
     if (instance.listener) {
         instance.listener->listen([&state, &app](second_launch::Launch launch) {
             commands::handle_second_launch(*state, launch, [&app] { app.raise_window(); });

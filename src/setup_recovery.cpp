@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "data_dir.h"
 #include "encoding.h"
 #include "error.h"
 #include "path_broker.h"
@@ -170,7 +170,7 @@ Result<std::vector<std::string>> validate_snapshot(std::string_view text)
 
 fs::path default_folder()
 {
-    return fs::path(g_get_tmp_dir()) / "Tessel";
+    return temporary_directory() / "Tessel";
 }
 
 fs::path snapshot_path(fs::path const& folder)

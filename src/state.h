@@ -2,16 +2,14 @@
 // startup before the first command can arrive, and kept until the process ends.
 #pragma once
 
-#include "commands/clipboard.h"
+#include <atomic>
+
 #include "commands/dialogs.h"
 #include "commands/dispatch.h"
-#include "commands/system.h"
-#include "events.h"
 #include "path_broker.h"
-#include "text_handoff.h"
 #include "persistence.h"
-#include "traffic_lights.h"
-#include "webview_idle.h"
+#include "shell/shell.h"
+#include "text_handoff.h"
 #include "watcher.h"
 
 namespace tessel {
@@ -22,18 +20,21 @@ struct AppState {
     text_handoff::Store texts;
     commands::PendingOpenPaths pending;
     WatcherState watcher;
-    TrafficLightState traffic_lights;
-    WebviewIdleState webview_idle;
     bool setup_restore_active = false;
+    // The sidebar state the front end last asked for (set_window_collapsed). The page draws the
+    // window's buttons itself on this platform, so nothing is moved; the value is kept for the
+    // window's own end-to-end checks.
+    std::atomic<bool> window_collapsed = false;
     // The commands running now; shutdown waits for them before the state goes.
     commands::InFlight in_flight;
-    // Where events to the front end go, the native file dialogs, the clipboard and the webview;
-    // all set once the window exists.
-    EventSink* events = nullptr;
-    commands::DialogHost* dialogs = nullptr;
-    commands::ClipboardHost* clipboard = nullptr;
-    commands::WebviewHost* webview = nullptr;
+    // What the platform provides. The window's parts are set once it exists; the desktop and
+    // file watching live as long as the process.
+    shell::EventSink* events = nullptr;
+    shell::Dialogs* dialogs = nullptr;
+    shell::Clipboard* clipboard = nullptr;
+    shell::Webview* webview = nullptr;
     shell::Desktop* desktop = nullptr;
+    shell::FileWatching* watching = nullptr;
 };
 
 }

@@ -13,35 +13,18 @@
 #include <unordered_set>
 #include <utility>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
-#include "events.h"
-#include "fd.h"
 #include "path_broker.h"
 
 namespace tessel::watcher {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = shell::FolderEvents::Clock;
+using Batch = shell::FolderEvents::Batch;
+using Wake = shell::FolderEvents::Wake;
 
 namespace {
-
-// Whatever another program does to a file's content or replaces it with: a write (seen while
-// the writer still holds the file open, and when it closes it), a file created or renamed into
-// place, and a touch or permission change. Deletions are not asked for: a deleted file cannot be
-// resolved and is never reported. Events of unlinked files still open elsewhere are noise.
-constexpr std::uint32_t event_mask =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
-
-TesselError watch_error(int number)
-{
-    return make_error(ErrorKind::Watch, os_error_text(number));
-}
 
 std::optional<fs::path> canonical(fs::path const& path)
 {
@@ -52,29 +35,17 @@ std::optional<fs::path> canonical(fs::path const& path)
     return resolved;
 }
 
-// The events of one burst: the distinct paths they concern, and whether the kernel dropped some.
-struct Batch {
-    std::unordered_set<std::string> paths;
-    bool overflowed = false;
-
-    bool empty() const { return paths.empty() && !overflowed; }
-};
-
 }
 
-// One watch set: an inotify instance over the folders of the watched files, and the thread that
-// reads it, gathers bursts and reports them. The kernel's event queue stands in for a channel
-// between a reading and a forwarding thread, so one thread does both; an eventfd wakes it to stop.
+// One watch set: the platform's events of the folders of the watched files, and the thread that
+// waits for them, gathers bursts and reports them.
 class Watch {
 public:
     // Report names keyed by the canonical path (native bytes) of each watched file.
     using Names = std::map<std::string, std::string>;
 
-    Watch(Fd inotify, Fd wake, std::unordered_map<int, fs::path> folders, Names names,
-        PathBroker const& broker, EventSink* events)
-        : inotify_(std::move(inotify))
-        , wake_(std::move(wake))
-        , folders_(std::move(folders))
+    Watch(std::unique_ptr<shell::FolderEvents> source, Names names, PathBroker const& broker, shell::EventSink* events)
+        : source_(std::move(source))
         , names_(std::move(names))
         , broker_(broker)
         , events_(events)
@@ -84,9 +55,7 @@ public:
 
     ~Watch()
     {
-        std::uint64_t const one = 1;
-        // An eventfd write fails only when its counter would overflow, and then it is already set.
-        (void)!::write(wake_.get(), &one, sizeof one);
+        source_->stop();
         thread_.join();
     }
 
@@ -94,75 +63,8 @@ public:
     Watch& operator=(Watch const&) = delete;
 
 private:
-    enum class Wake { events, quiet, stop };
-
-    // Waits for events until `deadline` (for ever without one).
-    Wake wait(std::optional<Clock::time_point> deadline) const
-    {
-        for (;;) {
-            int timeout = -1;
-            if (deadline) {
-                // Rounded up, so the wait never ends before the deadline. Past it, the queue is
-                // still looked at once: events that came while this thread was not running
-                // belong to the burst it was gathering.
-                auto const left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-                timeout = int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-            }
-            pollfd fds[2] = { { wake_.get(), POLLIN, 0 }, { inotify_.get(), POLLIN, 0 } };
-            int const ready = ::poll(fds, 2, timeout);
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                return Wake::stop;
-            }
-            if (ready == 0) {
-                if (deadline && Clock::now() >= *deadline)
-                    return Wake::quiet;
-                continue;
-            }
-            if (fds[0].revents != 0)
-                return Wake::stop;
-            if (fds[1].revents & POLLIN)
-                return Wake::events;
-            if (fds[1].revents != 0)
-                return Wake::stop;
-        }
-    }
-
-    // Moves every queued event into `batch`; answers whether there was any.
-    bool drain(Batch& batch) const
-    {
-        alignas(inotify_event) char buffer[16 * 1024];
-        bool any = false;
-        for (;;) {
-            ssize_t const got = ::read(inotify_.get(), buffer, sizeof buffer);
-            if (got <= 0) {
-                if (got < 0 && errno == EINTR)
-                    continue;
-                return any;
-            }
-            for (ssize_t at = 0; at < got;) {
-                auto const* event = reinterpret_cast<inotify_event const*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    batch.overflowed = true;
-                    any = true;
-                    continue;
-                }
-                // Events of a folder itself (and the removal of its watch) name no file.
-                if (event->len == 0 || event->name[0] == '\0')
-                    continue;
-                auto const folder = folders_.find(event->wd);
-                if (folder == folders_.end())
-                    continue;
-                batch.paths.insert((folder->second / event->name).native());
-                any = true;
-            }
-        }
-    }
-
     // The watched files a burst changed. A file replaced by rename resolves to the watched path
-    // again; a deleted one resolves to nothing and is left out. When the kernel dropped events,
+    // again; a deleted one resolves to nothing and is left out. When the system dropped events,
     // every watched file that still exists may have changed.
     std::set<std::string> changed(Batch const& batch) const
     {
@@ -198,19 +100,19 @@ private:
     {
         try {
             for (;;) {
-                if (wait(std::nullopt) == Wake::stop)
+                if (source_->wait(std::nullopt) == Wake::Stopped)
                     return;
                 Batch batch;
-                if (!drain(batch))
+                if (!source_->drain(batch))
                     continue;
                 auto deadline = Clock::now() + quiet_period;
                 for (;;) {
-                    auto const woken = wait(deadline);
-                    if (woken == Wake::stop)
+                    auto const woken = source_->wait(deadline);
+                    if (woken == Wake::Stopped)
                         return;
-                    if (woken == Wake::quiet)
+                    if (woken == Wake::Quiet)
                         break;
-                    if (drain(batch))
+                    if (source_->drain(batch))
                         deadline = Clock::now() + quiet_period;
                 }
                 report(batch);
@@ -221,12 +123,10 @@ private:
         }
     }
 
-    Fd inotify_;
-    Fd wake_;
-    std::unordered_map<int, fs::path> const folders_;
+    std::unique_ptr<shell::FolderEvents> const source_;
     Names const names_;
     PathBroker const& broker_;
-    EventSink* const events_;
+    shell::EventSink* const events_;
     // Last: it starts once every member it reads is in place.
     std::thread thread_;
 };
@@ -255,8 +155,8 @@ bool WatcherState::active() const
     return active_ != nullptr;
 }
 
-Result<void> watch_many(WatcherState& state, PathBroker const& broker, EventSink* events,
-    std::vector<std::string> const& paths)
+Result<void> watch_many(WatcherState& state, shell::FileWatching& watching, PathBroker const& broker,
+    shell::EventSink* events, std::vector<std::string> const& paths)
 {
     Watch::Names names;
     for (auto const& path : paths) {
@@ -269,48 +169,40 @@ Result<void> watch_many(WatcherState& state, PathBroker const& broker, EventSink
         return {};
     }
 
-    Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (inotify.get() < 0)
-        return std::unexpected(watch_error(errno));
-    Fd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (wake.get() < 0)
-        return std::unexpected(watch_error(errno));
-
     // The folders of the resolved files, so that a symbolic link's target folder is the one
-    // watched. A folder that cannot be watched (gone, unreadable, out of watches) is left out.
-    std::unordered_map<int, fs::path> folders;
+    // watched.
+    std::vector<fs::path> folders;
     std::set<fs::path> seen;
     for (auto const& entry : names) {
         auto const folder = fs::path(entry.first).parent_path();
-        if (folder.empty() || !seen.insert(folder).second)
-            continue;
-        int const wd = ::inotify_add_watch(inotify.get(), folder.c_str(), event_mask);
-        if (wd >= 0)
-            folders.insert_or_assign(wd, folder);
+        if (!folder.empty() && seen.insert(folder).second)
+            folders.push_back(folder);
     }
+    auto source = watching.watch(folders);
+    if (!source)
+        return std::unexpected(source.error());
 
     std::unique_ptr<Watch> watch;
     try {
-        watch = std::make_unique<Watch>(std::move(inotify), std::move(wake), std::move(folders),
-            std::move(names), broker, events);
+        watch = std::make_unique<Watch>(std::move(*source), std::move(names), broker, events);
     } catch (std::system_error const& error) {
-        return std::unexpected(watch_error(error.code().value()));
+        return std::unexpected(make_error(ErrorKind::Watch, os_error_text(error.code().value())));
     }
     state.install(std::move(watch));
     return {};
 }
 
-Result<void> watch_file(WatcherState& state, PathBroker const& broker, EventSink* events,
-    std::string const& path)
+Result<void> watch_file(WatcherState& state, shell::FileWatching& watching, PathBroker const& broker,
+    shell::EventSink* events, std::string const& path)
 {
     auto const granted = broker.require_existing_file(path);
     if (!granted)
         return std::unexpected(granted.error());
-    return watch_many(state, broker, events, { *granted });
+    return watch_many(state, watching, broker, events, { *granted });
 }
 
-Result<void> watch_files(WatcherState& state, PathBroker const& broker, EventSink* events,
-    std::vector<std::string> const& paths)
+Result<void> watch_files(WatcherState& state, shell::FileWatching& watching, PathBroker const& broker,
+    shell::EventSink* events, std::vector<std::string> const& paths)
 {
     std::vector<std::string> granted;
     for (auto const& path : paths) {
@@ -321,7 +213,7 @@ Result<void> watch_files(WatcherState& state, PathBroker const& broker, EventSin
         state.clear();
         return {};
     }
-    return watch_many(state, broker, events, granted);
+    return watch_many(state, watching, broker, events, granted);
 }
 
 }

@@ -2,7 +2,8 @@
 // which of them another program changed, so it can compare fingerprints and reload.
 //
 // There is one watch set per process: every watch replaces the previous set. The folders of the
-// watched files are watched (non-recursively, through inotify) rather than the files themselves,
+// watched files are watched (non-recursively, through the platform's file watching) rather than
+// the files themselves,
 // so that an editor that saves by writing a temporary file and renaming it over the original is
 // still seen at the watched path. Events arriving in a burst are gathered until 100 ms pass
 // without one, then each changed file is reported once, and only while the path broker still
@@ -17,10 +18,10 @@
 #include <vector>
 
 #include "error.h"
+#include "shell/shell.h"
 
 namespace tessel {
 
-class EventSink;
 class PathBroker;
 
 namespace watcher {
@@ -48,7 +49,8 @@ public:
     bool active() const;
 
 private:
-    friend Result<void> watch_many(WatcherState&, PathBroker const&, EventSink*, std::vector<std::string> const&);
+    friend Result<void> watch_many(WatcherState&, shell::FileWatching&, PathBroker const&, shell::EventSink*,
+        std::vector<std::string> const&);
 
     // Makes `next` the active set; the previous one is stopped outside the lock.
     void install(std::unique_ptr<Watch> next);
@@ -63,18 +65,18 @@ private:
 // cannot be watched is left out silently. Fails (kind `watch`) only when the watcher itself cannot
 // be started; the previous set then stays active. Events go to `events`; null discards them.
 // `broker` and `events` must outlive the watch set.
-Result<void> watch_many(WatcherState& state, PathBroker const& broker, EventSink* events,
-    std::vector<std::string> const& paths);
+Result<void> watch_many(WatcherState& state, shell::FileWatching& watching, PathBroker const& broker,
+    shell::EventSink* events, std::vector<std::string> const& paths);
 
 // The command watch_file: watches this granted file alone. An ungranted or missing file is
 // refused with the broker's text.
-Result<void> watch_file(WatcherState& state, PathBroker const& broker, EventSink* events,
-    std::string const& path);
+Result<void> watch_file(WatcherState& state, shell::FileWatching& watching, PathBroker const& broker,
+    shell::EventSink* events, std::string const& path);
 
 // The command watch_files: watches the granted files among `paths`, dropping the others silently;
 // with none left, nothing is watched any more.
-Result<void> watch_files(WatcherState& state, PathBroker const& broker, EventSink* events,
-    std::vector<std::string> const& paths);
+Result<void> watch_files(WatcherState& state, shell::FileWatching& watching, PathBroker const& broker,
+    shell::EventSink* events, std::vector<std::string> const& paths);
 
 }
 

@@ -7,8 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <glib.h>
-
+#include "data_dir.h"
 #include "fd.h"
 #include "private_folder.h"
 
@@ -86,10 +85,10 @@ std::optional<std::string> write_image(Fd const& folder, std::string_view png)
 
 fs::path clipboard_image_folder()
 {
-    return fs::path(g_get_tmp_dir()) / clipboard_folder_name;
+    return temporary_directory() / clipboard_folder_name;
 }
 
-Result<json> read_clipboard_content(PathBroker& broker, ClipboardHost& clipboard, fs::path const& folder)
+Result<json> read_clipboard_content(PathBroker& broker, shell::Clipboard& clipboard, fs::path const& folder)
 {
     json paths = json::array();
     for (auto const& path : clipboard.clipboard_file_paths()) {

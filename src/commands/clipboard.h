@@ -14,21 +14,9 @@
 
 #include "error.h"
 #include "path_broker.h"
+#include "shell/shell.h"
 
 namespace tessel::commands {
-
-// What the clipboard holds, asked for one kind at a time. Called on a worker thread; each call may
-// wait for the clipboard's owner. "Nothing of that kind" is not an error.
-class ClipboardHost {
-public:
-    virtual ~ClipboardHost() = default;
-    // Local paths of the file references on the clipboard, in order (other URIs left out).
-    virtual std::vector<std::string> clipboard_file_paths() = 0;
-    // The clipboard's image encoded as PNG.
-    virtual std::optional<std::string> clipboard_png() = 0;
-    // The clipboard's plain text, unchanged.
-    virtual std::optional<std::string> clipboard_text() = 0;
-};
 
 inline constexpr std::string_view clipboard_folder_name = "tessel-clipboard";
 // Images older than this are removed whenever a new one is written.
@@ -41,6 +29,6 @@ std::filesystem::path clipboard_image_folder();
 // {kind: "text", text} | {kind: "empty"}. Fails (kind `clipboard`) only when the clipboard holds
 // an image and the image folder cannot be made; files older than the lifetime are pruned from the
 // folder whenever an image is written.
-Result<nlohmann::json> read_clipboard_content(PathBroker& broker, ClipboardHost& clipboard, std::filesystem::path const& folder);
+Result<nlohmann::json> read_clipboard_content(PathBroker& broker, shell::Clipboard& clipboard, std::filesystem::path const& folder);
 
 }

@@ -73,22 +73,22 @@ void route_open_paths(AppState& state, std::vector<std::string> paths)
     });
 }
 
-void handle_drag_drop(AppState& state, DragDrop const& event)
+void handle_drag_drop(AppState& state, shell::DragDrop const& event)
 {
     auto trace = [&](std::string text) {
         if (state.events)
             state.events->emit("drop-debug", std::move(text));
     };
     switch (event.kind) {
-    case DragDrop::Kind::Enter:
+    case shell::DragDrop::Kind::Enter:
         trace("enter: " + std::to_string(event.paths.size()) + " path(s)");
         return;
-    case DragDrop::Kind::Over:
+    case shell::DragDrop::Kind::Over:
         return;
-    case DragDrop::Kind::Leave:
+    case shell::DragDrop::Kind::Leave:
         trace("leave");
         return;
-    case DragDrop::Kind::Drop:
+    case shell::DragDrop::Kind::Drop:
         std::fprintf(stderr, "[tessel][dragdrop] DROP: %zu path(s)\n", event.paths.size());
         trace("DROP: " + std::to_string(event.paths.size()) + " path(s)");
         // Drops are never queued: the user is looking at a running window.
@@ -128,12 +128,12 @@ void handle_second_launch(AppState& state, second_launch::Launch const& launch, 
     route_open_paths(state, std::move(paths));
 }
 
-FileFilter open_filter()
+shell::FileFilter open_filter()
 {
     return { "Documents", documents::OPENABLE() };
 }
 
-FileFilter save_filter(std::optional<std::string> const& format)
+shell::FileFilter save_filter(std::optional<std::string> const& format)
 {
     if (format == "md" || format == "mdx")
         return { "Markdown", { "md", "mdx", "markdown" } };
@@ -146,25 +146,15 @@ FileFilter save_filter(std::optional<std::string> const& format)
     return { "Text and code", documents::TEXT() };
 }
 
-namespace {
-
-// A dialog's answer; nullopt when the user cancelled.
-Result<std::optional<std::string>> chosen_path(std::expected<std::optional<std::string>, std::string> const& answer)
-{
-    if (!answer)
-        return std::unexpected(make_error(ErrorKind::Dialog, answer.error()));
-    return *answer;
-}
-
-}
-
 Result<std::optional<std::string>> open_file_dialog(AppState& state)
 {
     if (!state.dialogs)
         return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
-    auto path = chosen_path(state.dialogs->choose_file_to_open(open_filter()));
-    if (!path || !*path)
-        return path;
+    auto path = state.dialogs->choose_file_to_open(open_filter());
+    if (!path)
+        return std::unexpected(path.error());
+    if (!*path)
+        return std::nullopt;
     auto granted = state.broker.grant_existing_file_path(**path);
     if (!granted)
         return std::unexpected(granted.error());
@@ -175,9 +165,11 @@ Result<std::optional<std::string>> save_file_dialog(AppState& state, std::option
 {
     if (!state.dialogs)
         return std::unexpected(make_error(ErrorKind::Dialog, "no dialog host"));
-    auto path = chosen_path(state.dialogs->choose_file_to_save(save_filter(format), default_name));
-    if (!path || !*path)
-        return path;
+    auto path = state.dialogs->choose_file_to_save(save_filter(format), default_name);
+    if (!path)
+        return std::unexpected(path.error());
+    if (!*path)
+        return std::nullopt;
     // The same resolution as a write: the target must name a file, existing or not, in an existing folder.
     auto target = resolve_write_target(**path);
     if (!target)

@@ -16,6 +16,7 @@
 #include "error.h"
 #include "path_broker.h"
 #include "second_launch.h"
+#include "shell/shell.h"
 
 namespace tessel {
 struct AppState;
@@ -64,14 +65,8 @@ Result<std::vector<std::string>> initial_open_paths(PendingOpenPaths& pending, P
 
 // ---- drag and drop, second launches, dialogs ------------------------------------------------
 
-// One drag-and-drop event of the window or its webview, with the local paths it carries.
-struct DragDrop {
-    enum class Kind { Enter, Over, Drop, Leave } kind;
-    std::vector<std::string> paths;
-};
-
 // Emits the "drop-debug" trace; a drop is granted and opened at once, whatever the ready flag.
-void handle_drag_drop(AppState& state, DragDrop const& event);
+void handle_drag_drop(AppState& state, shell::DragDrop const& event);
 
 // A second launch handed its arguments (program first) to this process: "--prepare-setup" and
 // "--restore-setup" emit their events, anything else is routed as paths, a relative one taken
@@ -82,24 +77,9 @@ void handle_second_launch(AppState& state, second_launch::Launch const& launch, 
 // Paths from the operating system or a second launch, with "open-file" events through the state's sink.
 void route_open_paths(AppState& state, std::vector<std::string> paths);
 
-struct FileFilter {
-    std::string name;
-    std::vector<std::string> extensions;
-};
-
 // The "Documents" filter of the open dialog and the filter the save dialog offers for a format.
-FileFilter open_filter();
-FileFilter save_filter(std::optional<std::string> const& format);
-
-// The native file dialogs. Called from a worker thread; blocks until the user answers. The answer
-// is a local path (a network location through its local mount); nullopt when cancelled; an error
-// text when the dialog failed or the chosen location has no local path.
-class DialogHost {
-public:
-    virtual ~DialogHost() = default;
-    virtual std::expected<std::optional<std::string>, std::string> choose_file_to_open(FileFilter const& filter) = 0;
-    virtual std::expected<std::optional<std::string>, std::string> choose_file_to_save(FileFilter const& filter, std::optional<std::string> const& default_name) = 0;
-};
+shell::FileFilter open_filter();
+shell::FileFilter save_filter(std::optional<std::string> const& format);
 
 Result<std::optional<std::string>> open_file_dialog(AppState& state);
 Result<std::optional<std::string>> save_file_dialog(AppState& state, std::optional<std::string> const& default_name, std::optional<std::string> const& format);

@@ -19,7 +19,7 @@ Answer guarded(std::function<Answer()> const& run)
     } catch (...) {
         std::string payload = panic::current_exception_text();
         panic::report(payload);
-        return Answer::fail(make_error(ErrorKind::Other, payload));
+        return failed(make_error(ErrorKind::Other, payload));
     }
 }
 

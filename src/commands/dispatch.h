@@ -15,15 +15,8 @@
 
 namespace tessel::commands {
 
-// Where work runs. The shell implements it with the toolkit's main loop and a thread pool.
-class Executor {
-public:
-    virtual ~Executor() = default;
-    virtual void run_in_pool(std::function<void()> work) = 0;
-    virtual void run_on_main(std::function<void()> work) = 0;
-};
-
-using Reply = std::function<void(Answer)>;
+using shell::Executor;
+using shell::Reply;
 
 // The commands that are running, so that shutdown can stop taking new ones and wait for those
 // still at work (a save half-written when the state it uses is torn down could lose the file).

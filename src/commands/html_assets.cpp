@@ -11,9 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <glib.h>
 
 #include "document_formats.h"
+#include "documents.h"
+#include "encoding.h"
 #include "path_broker.h"
 #include "state.h"
 
@@ -210,28 +211,6 @@ Result<Located> locate(AppState& state, std::string const& doc_path, std::string
     return Located { std::move(linked->path), *mime };
 }
 
-// A UTF-8 check that, unlike the toolkit's, accepts NUL characters.
-bool is_utf8(std::string_view text)
-{
-    while (!text.empty()) {
-        auto const nul = text.find('\0');
-        auto const run = text.substr(0, nul);
-        if (!run.empty() && !g_utf8_validate(run.data(), gssize(run.size()), nullptr))
-            return false;
-        if (nul == std::string_view::npos)
-            break;
-        text.remove_prefix(nul + 1);
-    }
-    return true;
-}
-
-std::string base64_of(std::string_view bytes)
-{
-    std::unique_ptr<gchar, decltype(&g_free)> const encoded(
-        g_base64_encode(reinterpret_cast<guchar const*>(bytes.data()), bytes.size()), &g_free);
-    return std::string(encoded.get());
-}
-
 }
 
 std::optional<std::string_view> asset_mime(std::string_view extension)
@@ -312,7 +291,7 @@ Result<nlohmann::ordered_json> read_relative_asset(AppState& state, std::string 
         return std::unexpected(bytes.error());
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     data["mime"] = located->mime;
-    data["base64"] = base64_of(*bytes);
+    data["base64"] = documents::encode_base64(*bytes);
     return data;
 }
 
@@ -325,7 +304,8 @@ Result<std::string> read_relative_script(AppState& state, std::string const& doc
     auto text = read_limited(located->path, script_rule);
     if (!text)
         return text;
-    if (!is_utf8(*text))
+    // NUL characters are valid UTF-8 and allowed.
+    if (!encoding::is_valid_utf8(*text))
         return std::unexpected(make_error(ErrorKind::Io, "script is not valid UTF-8 text"));
     return text;
 }

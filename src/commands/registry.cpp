@@ -11,6 +11,7 @@
 #include "setup_recovery.h"
 #include "stored_lists.h"
 #include "commands/system_fonts.h"
+#include "watcher.h"
 #include "path_broker.h"
 #include "state.h"
 
@@ -43,6 +44,11 @@ Answer plain(Result<T> const& result)
         return Answer::resolve();
     else
         return Answer::resolve(json_value(*result));
+}
+
+TesselError no_file_watching()
+{
+    return make_error(ErrorKind::Watch, "file watching is not available");
 }
 
 TesselError no_desktop()
@@ -129,22 +135,20 @@ std::vector<Command> build_table()
             } },
         { "watch_file", Thread::Main, { { "path", ArgType::String } },
             [](json const& args, AppState& state) {
-                return answer(watcher::watch_file(state.watcher, state.broker, state.events, string_arg(args, "path")));
+                if (!state.watching)
+                    return failed(no_file_watching());
+                return answer(watcher::watch_file(state.watcher, *state.watching, state.broker, state.events, string_arg(args, "path")));
             } },
         { "watch_files", Thread::Main, { { "paths", ArgType::StringArray } },
             [](json const& args, AppState& state) {
-                return answer(watcher::watch_files(state.watcher, state.broker, state.events, string_list(args.at("paths"))));
+                if (!state.watching)
+                    return failed(no_file_watching());
+                return answer(watcher::watch_files(state.watcher, *state.watching, state.broker, state.events, string_list(args.at("paths"))));
             } },
         { "set_window_collapsed", Thread::Main, { { "collapsed", ArgType::Boolean } },
             [](json const& args, AppState& state) {
-                // The page draws its own window buttons on this platform: the state is only recorded.
-                return answer(traffic_lights::set_window_collapsed(nullptr, args.at("collapsed").get<bool>(), state.traffic_lights));
-            } },
-        // For end-to-end tests only: the shell refuses "e2e_" commands from the page and reaches
-        // this one through its own test hook, which exists only in automation builds.
-        { "e2e_window_collapsed", Thread::Main, {},
-            [](json const&, AppState& state) {
-                return Answer::resolve(state.traffic_lights.collapsed());
+                state.window_collapsed = args.at("collapsed").get<bool>();
+                return Answer::resolve();
             } },
         { "open_external", Thread::Async, { { "url", ArgType::String } }, {},
             [](json const& args, AppState& state, std::function<void(Answer)> answered) {
@@ -179,8 +183,8 @@ std::vector<Command> build_table()
                 return answer(read_clipboard_content(state.broker, *state.clipboard, clipboard_image_folder()));
             } },
         { "list_system_fonts", Thread::Main, {},
-            [](json const&, AppState&) {
-                return Answer::resolve(list_system_fonts());
+            [](json const&, AppState& state) {
+                return Answer::resolve(state.desktop ? list_system_fonts(*state.desktop) : std::vector<std::string>());
             } },
         { "save_setup_recovery", Thread::Main, { { "snapshot", ArgType::String } },
             [](json const& args, AppState& state) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "error.h"
+#include "shell/shell.h"
 
 namespace tessel {
 struct AppState;
@@ -42,15 +43,13 @@ struct Arg {
 };
 
 // How one invocation ends: resolve with `value`, or reject with it. A command failure rejects with
-// the {code, message} object; a few commands reject with a plain string.
-struct Answer {
-    bool ok = true;
-    nlohmann::ordered_json value;
+// the {code, message} object (failed()); a few commands reject with the message alone.
+using shell::Answer;
 
-    static Answer resolve(nlohmann::ordered_json value = nullptr) { return { true, std::move(value) }; }
-    static Answer reject(nlohmann::ordered_json value) { return { false, std::move(value) }; }
-    static Answer fail(TesselError const& error) { return { false, to_wire(error) }; }
-};
+inline Answer failed(TesselError const& error)
+{
+    return Answer::reject(to_wire(error));
+}
 
 template <typename T>
 nlohmann::ordered_json json_value(T const& value)
@@ -68,7 +67,7 @@ template <typename T>
 Answer answer(Result<T> const& result)
 {
     if (!result)
-        return Answer::fail(result.error());
+        return failed(result.error());
     if constexpr (std::is_void_v<T>)
         return Answer::resolve();
     else

@@ -5,19 +5,6 @@
 
 namespace tessel::commands {
 
-namespace {
-
-shell::Desktop::Opened reported_as_other(HandedOff done)
-{
-    return [done = std::move(done)](std::expected<void, std::string> opened) {
-        if (!opened)
-            return done(std::unexpected(make_error(ErrorKind::Other, opened.error())));
-        done({});
-    };
-}
-
-}
-
 std::optional<std::string> external_link(std::string_view url)
 {
     auto const link = text::trim_white_space(url);
@@ -32,7 +19,7 @@ void open_external(shell::Desktop& desktop, std::string const& url, HandedOff do
     auto const link = external_link(url);
     if (!link)
         return done(std::unexpected(make_error(ErrorKind::Other, std::string(blocked_link_message))));
-    desktop.open(*link, reported_as_other(std::move(done)));
+    desktop.open(*link, std::move(done));
 }
 
 void reveal_in_file_explorer(PathBroker const& broker, shell::Desktop& desktop, std::string const& path, HandedOff done)
@@ -47,7 +34,7 @@ void reveal_in_file_explorer(PathBroker const& broker, shell::Desktop& desktop, 
         // No file manager to select the file: its folder, opened, is the next best thing.
         if (folder.empty() || folder == file)
             return done(std::unexpected(make_error(ErrorKind::FileNotFound, std::string(no_parent_folder_message))));
-        desktop.open(folder.native(), reported_as_other(std::move(done)));
+        desktop.open(folder.native(), std::move(done));
     });
 }
 
@@ -56,10 +43,10 @@ void edit_image_external(PathBroker const& broker, shell::Desktop& desktop, std:
     auto const file = authorized_read_path(broker, path);
     if (!file)
         return done(std::unexpected(file.error()));
-    desktop.open(file->native(), reported_as_other(std::move(done)));
+    desktop.open(file->native(), std::move(done));
 }
 
-Result<void> open_devtools(WebviewHost* webview)
+Result<void> open_devtools(shell::Webview* webview)
 {
     if (!webview)
         return std::unexpected(make_error(ErrorKind::Other, "no webview to inspect"));
@@ -67,13 +54,11 @@ Result<void> open_devtools(WebviewHost* webview)
     return {};
 }
 
-Result<void> print_current_webview(WebviewHost* webview)
+Result<void> print_current_webview(shell::Webview* webview)
 {
     if (!webview)
         return std::unexpected(make_error(ErrorKind::Other, "no webview to print"));
-    if (auto printed = webview->print_view(); !printed)
-        return std::unexpected(make_error(ErrorKind::Other, printed.error()));
-    return {};
+    return webview->print_view();
 }
 
 }

@@ -14,24 +14,16 @@
 
 #include "error.h"
 #include "path_broker.h"
-#include "shell/desktop.h"
+#include "shell/shell.h"
 
 namespace tessel::commands {
-
-// The webview the commands act on: its web inspector and its printing.
-class WebviewHost {
-public:
-    virtual ~WebviewHost() = default;
-    virtual void open_inspector() = 0;
-    // Shows the print dialog for the current page; an error text when printing fails.
-    virtual std::expected<void, std::string> print_view() = 0;
-};
 
 inline constexpr std::string_view blocked_link_message = "blocked: only http(s)/mailto links open externally";
 inline constexpr std::string_view no_parent_folder_message = "file has no parent folder";
 
-// How a hand-off ends; called exactly once, possibly from another thread.
-using HandedOff = std::function<void(Result<void>)>;
+// How a hand-off ends; called exactly once, possibly from another thread. An opener failure is
+// kind `other` with the opener's text.
+using HandedOff = shell::Desktop::Opened;
 
 // `url` trimmed of Unicode white space at both ends, if it is an http, https or mailto link
 // (scheme in any letter case); nullopt for anything else, relative links included.
@@ -50,9 +42,9 @@ void reveal_in_file_explorer(PathBroker const& broker, shell::Desktop& desktop, 
 void edit_image_external(PathBroker const& broker, shell::Desktop& desktop, std::string const& path, HandedOff done);
 
 // Command open_devtools ("main"): opens the web inspector of the app's webview.
-Result<void> open_devtools(WebviewHost* webview);
+Result<void> open_devtools(shell::Webview* webview);
 
 // Command print_current_webview ("main"): kind `other` with the shell's text when printing fails.
-Result<void> print_current_webview(WebviewHost* webview);
+Result<void> print_current_webview(shell::Webview* webview);
 
 }

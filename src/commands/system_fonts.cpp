@@ -5,23 +5,14 @@
 #include <thread>
 #include <unordered_set>
 
-#include <fontconfig/fontconfig.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+
+#include "text.h"
 
 namespace tessel::commands {
 
 namespace {
-
-std::string_view trim(std::string_view text)
-{
-    auto const space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string lower(std::string_view name)
 {
@@ -30,35 +21,10 @@ std::string lower(std::string_view name)
     return out;
 }
 
-// The primary family name of every installed font, in fontconfig's order.
-std::vector<std::string> installed_families()
+// Computed by the first caller (concurrent ones wait for it), with the desktop it was given.
+std::vector<std::string> const& font_cache(shell::Desktop& desktop)
 {
-    std::vector<std::string> names;
-    FcConfig* config = FcConfigGetCurrent();
-    if (!config)
-        return names;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
-    if (fonts) {
-        for (int i = 0; i < fonts->nfont; ++i) {
-            FcChar8* family = nullptr;
-            // Index 0 is the family's own name; further values are translations.
-            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
-                names.emplace_back(reinterpret_cast<char const*>(family));
-        }
-        FcFontSetDestroy(fonts);
-    }
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
-    return names;
-}
-
-std::vector<std::string> const& font_cache()
-{
-    static std::vector<std::string> const cache = family_list(installed_families());
+    static std::vector<std::string> const cache = family_list(desktop.font_families());
     return cache;
 }
 
@@ -73,7 +39,7 @@ std::vector<std::string> family_list(std::vector<std::string> const& names)
     std::vector<Entry> entries;
     std::unordered_set<std::string> seen;
     for (auto const& raw : names) {
-        auto const name = trim(raw);
+        auto const name = text::trim_white_space(raw);
         if (name.empty())
             continue;
         auto key = lower(name);
@@ -89,14 +55,14 @@ std::vector<std::string> family_list(std::vector<std::string> const& names)
     return out;
 }
 
-std::vector<std::string> list_system_fonts()
+std::vector<std::string> list_system_fonts(shell::Desktop& desktop)
 {
-    return font_cache();
+    return font_cache(desktop);
 }
 
-void warm_font_cache()
+void warm_font_cache(shell::Desktop& desktop)
 {
-    std::thread([] { (void)font_cache(); }).detach();
+    std::thread([&desktop] { (void)font_cache(desktop); }).detach();
 }
 
 }

@@ -19,7 +19,7 @@ using nlohmann::json;
 namespace {
 
 // A clipboard whose content the test sets; records which kinds were asked for.
-struct FakeClipboard final : ClipboardHost {
+struct FakeClipboard final : shell::Clipboard {
     std::vector<std::string> files;
     std::optional<std::string> png;
     std::optional<std::string> text;

@@ -143,10 +143,10 @@ TEST_F(TempDataHome, InvokeAnswersExactlyOnceForEveryOutcome)
         { "revoke_path", "{}", false, R"("invalid args `path` for command `revoke_path`: command revoke_path missing required key path")" },
         { "revoke_path", R"({"path":"/nowhere"})", true, "null" },
         { "initial_open_paths", "{}", true, "[]" },
-        // The sidebar's collapsed state, as the window asked for it and as tests read it back.
-        { "e2e_window_collapsed", "{}", true, "false" },
+        // The sidebar's collapsed state is recorded for the window's test hook; the hook itself
+        // is the shell's, never a command the page can reach.
         { "set_window_collapsed", R"({"collapsed":true})", true, "null" },
-        { "e2e_window_collapsed", "{}", true, "true" },
+        { "e2e_window_collapsed", "{}", false, R"("command e2e_window_collapsed not found")" },
         { "set_window_collapsed", R"({"collapsed":"yes"})", false, R"("invalid args `collapsed` for command `set_window_collapsed`: invalid type: string, expected a boolean")" },
     };
     for (auto const& c : cases) {
@@ -158,6 +158,7 @@ TEST_F(TempDataHome, InvokeAnswersExactlyOnceForEveryOutcome)
         });
         EXPECT_EQ(answers, 1) << c.name;
     }
+    EXPECT_TRUE(state.window_collapsed);
 }
 
 TEST_F(TempDataHome, ADiagnosticBatchWithABadElementKeepsTheEventsBeforeIt)
@@ -200,7 +201,7 @@ private:
 };
 
 // A clipboard whose first question blocks until the test opens it.
-class HeldClipboard final : public commands::ClipboardHost {
+class HeldClipboard final : public shell::Clipboard {
 public:
     void open()
     {

@@ -94,10 +94,10 @@ protected:
         return args;
     }
 
-    static std::expected<void, std::string> open(Desktop& desktop, std::string const& target)
+    static tessel::Result<void> open(Desktop& desktop, std::string const& target)
     {
-        std::promise<std::expected<void, std::string>> outcome;
-        desktop.open(target, [&](std::expected<void, std::string> result) { outcome.set_value(std::move(result)); });
+        std::promise<tessel::Result<void>> outcome;
+        desktop.open(target, [&](tessel::Result<void> result) { outcome.set_value(std::move(result)); });
         return outcome.get_future().get();
     }
 
@@ -123,8 +123,8 @@ TEST_F(Opener, FailureCarriesItsStatusAndErrorOutput)
     auto opener = desktop("echo 'no application handles this link' >&2\nexit 3");
     auto const result = open(opener, "https://example.com");
     ASSERT_FALSE(result.has_value());
-    EXPECT_NE(result.error().find("no application handles this link"), std::string::npos) << result.error();
-    EXPECT_NE(result.error().find("status 3"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().message.find("no application handles this link"), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().message.find("status 3"), std::string::npos) << result.error().message;
 }
 
 TEST_F(Opener, ThatCannotStartIsAnError)
@@ -132,7 +132,7 @@ TEST_F(Opener, ThatCannotStartIsAnError)
     LinuxDesktop opener({ .opener = (root_ / "missing-opener").string() });
     auto const result = open(opener, "https://example.com");
     ASSERT_FALSE(result.has_value());
-    EXPECT_NE(result.error().find("missing-opener"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().message.find("missing-opener"), std::string::npos) << result.error().message;
 }
 
 TEST_F(Opener, OpenReturnsWhileTheOpenerRunsAndReportsWhenItEnds)
@@ -141,9 +141,9 @@ TEST_F(Opener, OpenReturnsWhileTheOpenerRunsAndReportsWhenItEnds)
     auto const gate = root_ / "gate";
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     auto opener = desktop("read line < '" + gate.string() + "'\nexit 0");
-    std::promise<std::expected<void, std::string>> outcome;
+    std::promise<tessel::Result<void>> outcome;
     auto future = outcome.get_future();
-    opener.open("https://example.com", [&](std::expected<void, std::string> result) { outcome.set_value(std::move(result)); });
+    opener.open("https://example.com", [&](tessel::Result<void> result) { outcome.set_value(std::move(result)); });
     // Back here with the opener still waiting at the gate: its outcome cannot be known yet.
     EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     std::ofstream(gate) << "go\n";

@@ -53,7 +53,7 @@ TEST(SecondLaunchMessage, EncodesWhatDecodes)
     EXPECT_EQ(decoded->working_directory, launch.working_directory);
 }
 
-struct RecordedEvents final : EventSink {
+struct RecordedEvents final : shell::EventSink {
     std::vector<std::pair<std::string, nlohmann::json>> events;
     void emit(std::string const& event, nlohmann::json payload) override { events.emplace_back(event, std::move(payload)); }
 };

@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FamilyList,
 
 TEST(SystemFonts, ListIsStableAndAlreadyNormalised)
 {
-    warm_font_cache();
-    auto const first = list_system_fonts();
-    EXPECT_EQ(list_system_fonts(), first);
+    warm_font_cache(tessel::shell::desktop());
+    auto const first = list_system_fonts(tessel::shell::desktop());
+    EXPECT_EQ(list_system_fonts(tessel::shell::desktop()), first);
     EXPECT_EQ(family_list(first), first);
 }

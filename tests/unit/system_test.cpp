@@ -22,7 +22,7 @@ class FakeDesktop final : public shell::Desktop {
 public:
     std::vector<std::string> opened;
     std::vector<std::string> revealed;
-    std::expected<void, std::string> open_outcome;
+    Result<void> open_outcome;
     bool file_manager = true;
     bool answer_at_once = true;
     std::vector<std::function<void()>> pending;
@@ -37,6 +37,7 @@ public:
         revealed.push_back(file.native());
         finish([this, done = std::move(done)] { done(file_manager); });
     }
+    std::vector<std::string> font_families() override { return {}; }
 
 private:
     void finish(std::function<void()> job)
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ExternalLinks,
 
 TEST_F(SystemCommands, AnOpenerFailureIsAnsweredAsOtherWithItsText)
 {
-    desktop_.open_outcome = std::unexpected("xdg-open exited with status 3: no application handles this link");
+    desktop_.open_outcome = std::unexpected(make_error(ErrorKind::Other, "xdg-open exited with status 3: no application handles this link"));
     Outcome outcome;
     open_external(desktop_, "https://example.com", outcome.receiver());
     ASSERT_TRUE(outcome.result && !outcome.result->has_value());
@@ -190,7 +191,7 @@ TEST_F(SystemCommands, RevealShowsTheFileOrElseOpensItsFolder)
     ASSERT_TRUE(folder.result && folder.result->has_value());
     EXPECT_EQ(desktop_.opened, (std::vector<std::string> { (root_ / "docs").string() }));
 
-    desktop_.open_outcome = std::unexpected("no file manager");
+    desktop_.open_outcome = std::unexpected(make_error(ErrorKind::Other, "no file manager"));
     Outcome failed;
     reveal_in_file_explorer(broker_, desktop_, doc.string(), failed.receiver());
     ASSERT_TRUE(failed.result && !failed.result->has_value());

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "events.h"
+#include "shell/shell.h"
 #include "path_broker.h"
 
 using namespace tessel;
@@ -26,7 +26,7 @@ namespace {
 // Generous: a report is due about 100 ms after the last change.
 constexpr auto patience = std::chrono::seconds(2);
 
-class Recorder : public EventSink {
+class Recorder : public shell::EventSink {
 public:
     struct Seen {
         std::string event;
@@ -115,7 +115,7 @@ protected:
         std::vector<std::string> texts;
         for (auto const& path : paths)
             texts.push_back(path.string());
-        return watcher::watch_files(state_, broker_, &recorder_, texts);
+        return watcher::watch_files(state_, shell::file_watching(), broker_, &recorder_, texts);
     }
 
     // Changes `path` and waits for its report.
@@ -198,7 +198,7 @@ TEST_F(Watcher, ReportsEachFileUnderTheNameItWasWatchedAs)
 {
     auto const doc = granted("doc.md");
     auto const spelt = root_.string() + "//./doc.md";
-    ASSERT_TRUE(watcher::watch_many(state_, broker_, &recorder_, { spelt }));
+    ASSERT_TRUE(watcher::watch_many(state_, shell::file_watching(), broker_, &recorder_, { spelt }));
 
     ASSERT_TRUE(changed_and_reported(spelt));
     EXPECT_EQ(recorder_.count(doc), 0u);
@@ -276,7 +276,7 @@ TEST_F(Watcher, ReportsTheCanonicalPathOfAFileWatchedThroughALink)
     auto const link = root_ / "links" / "doc-link.md";
     fs::create_symlink(doc, link);
 
-    ASSERT_TRUE(watcher::watch_file(state_, broker_, &recorder_, link.string()));
+    ASSERT_TRUE(watcher::watch_file(state_, shell::file_watching(), broker_, &recorder_, link.string()));
     // The change happens in the target's folder, not the link's.
     EXPECT_TRUE(changed_and_reported(doc));
 }
@@ -299,9 +299,9 @@ TEST_F(Watcher, EachWatchReplacesThePreviousSet)
     auto const first = granted("first.md");
     auto const second = granted("second.md");
 
-    ASSERT_TRUE(watcher::watch_file(state_, broker_, &recorder_, first.string()));
+    ASSERT_TRUE(watcher::watch_file(state_, shell::file_watching(), broker_, &recorder_, first.string()));
     ASSERT_TRUE(changed_and_reported(first));
-    ASSERT_TRUE(watcher::watch_file(state_, broker_, &recorder_, second.string()));
+    ASSERT_TRUE(watcher::watch_file(state_, shell::file_watching(), broker_, &recorder_, second.string()));
 
     write(first);
     settle(second);
@@ -332,7 +332,7 @@ TEST_F(Watcher, WatchFileRefusalsKeepTheCurrentSet)
              Case { root_ / "missing.md", ErrorKind::FileNotFound, "No such file or directory (os error 2)" },
              Case { root_, ErrorKind::FileNotFound, std::string(refusal::not_a_file) },
          }) {
-        auto const result = watcher::watch_file(state_, broker_, &recorder_, path.string());
+        auto const result = watcher::watch_file(state_, shell::file_watching(), broker_, &recorder_, path.string());
         ASSERT_FALSE(result) << path;
         EXPECT_EQ(result.error().kind, kind) << path;
         EXPECT_EQ(result.error().message, message) << path;
@@ -357,7 +357,7 @@ TEST_F(Watcher, WatcherThatCannotStartIsAWatchErrorAndKeepsTheCurrentSet)
         rlimit tight = saved;
         tight.rlim_cur = rlim_t(lowest_free);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-        result = watcher::watch_file(state_, broker_, &recorder_, doc.string());
+        result = watcher::watch_file(state_, shell::file_watching(), broker_, &recorder_, doc.string());
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     }
 
@@ -374,13 +374,13 @@ TEST_F(Watcher, StoppedSetsLeaveNoDescriptorsBehind)
     {
         WatcherState state;
         for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(watcher::watch_file(state, broker_, &recorder_, doc.string()));
+            ASSERT_TRUE(watcher::watch_file(state, shell::file_watching(), broker_, &recorder_, doc.string()));
         EXPECT_EQ(open_descriptors(), baseline + 2);
         state.clear();
         EXPECT_EQ(open_descriptors(), baseline);
 
         // Destroyed while a burst is being gathered: the thread still stops.
-        ASSERT_TRUE(watcher::watch_file(state, broker_, &recorder_, doc.string()));
+        ASSERT_TRUE(watcher::watch_file(state, shell::file_watching(), broker_, &recorder_, doc.string()));
         write(doc);
     }
     EXPECT_EQ(open_descriptors(), baseline);

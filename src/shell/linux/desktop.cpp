@@ -18,6 +18,7 @@
 #include "error.h"
 #include "fd.h"
 #include "path_broker.h"
+#include "shell/linux/fontconfig.h"
 #include "text.h"
 
 extern char** environ;
@@ -72,11 +73,11 @@ struct Running {
 
 // Starts `program` with `argument`, standard input and output on /dev/null, standard error into
 // a pipe.
-std::expected<Running, std::string> start(std::string const& program, std::string const& argument)
+Result<Running> start(std::string const& program, std::string const& argument)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return std::unexpected("failed to start " + program + ": " + os_error_text(errno));
+        return fail(ErrorKind::Other, "failed to start " + program + ": " + os_error_text(errno));
     Fd read_end(fds[0]);
     Fd write_end(fds[1]);
 
@@ -93,14 +94,14 @@ std::expected<Running, std::string> start(std::string const& program, std::strin
     pid_t pid = 0;
     int const spawn_error = posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv, environ);
     if (spawn_error != 0)
-        return std::unexpected("failed to start " + program + ": " + os_error_text(spawn_error));
+        return fail(ErrorKind::Other, "failed to start " + program + ": " + os_error_text(spawn_error));
     return Running { pid, std::move(read_end) };
 }
 
 // Waits for the opener to exit, collecting its error output. The opener may leave a long-lived
 // program behind (a browser) that inherits the pipe, so the wait ends when the opener itself
 // exits, not when the pipe closes.
-std::expected<void, std::string> finish(std::string const& program, Running running)
+Result<void> finish(std::string const& program, Running running)
 {
     std::string error_output;
     bool pipe_open = true;
@@ -119,7 +120,7 @@ std::expected<void, std::string> finish(std::string const& program, Running runn
             break;
         }
         if (done < 0 && errno != EINTR)
-            return std::unexpected("failed to wait for " + program + ": " + os_error_text(errno));
+            return fail(ErrorKind::Other, "failed to wait for " + program + ": " + os_error_text(errno));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return {};
@@ -136,7 +137,7 @@ std::expected<void, std::string> finish(std::string const& program, Running runn
         text += ": ";
         text += shown;
     }
-    return std::unexpected(text);
+    return fail(ErrorKind::Other, std::move(text));
 }
 
 // Whether a failed ShowItems call means that no file manager is there to show the file. A call
@@ -200,11 +201,22 @@ void LinuxDesktop::open(std::string target, Opened done)
     });
 }
 
+std::vector<std::string> LinuxDesktop::font_families()
+{
+    return fontconfig_families();
+}
+
 void LinuxDesktop::reveal(std::filesystem::path file, std::function<void(bool shown)> done)
 {
     run_apart([file = std::move(file), timeout = m_options.file_manager_timeout, done = std::move(done)] {
         done(show_in_file_manager(file, timeout));
     });
+}
+
+Desktop& desktop()
+{
+    static auto* const instance = new LinuxDesktop();
+    return *instance;
 }
 
 }

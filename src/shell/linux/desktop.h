@@ -1,12 +1,12 @@
 // The desktop services on Linux: links, files and folders go to the freedesktop opener
-// ("xdg-open"), and a file is shown through the file manager's D-Bus interface
-// (org.freedesktop.FileManager1) on the session bus.
+// ("xdg-open"), a file is shown through the file manager's D-Bus interface
+// (org.freedesktop.FileManager1) on the session bus, and fonts are listed by fontconfig.
 #pragma once
 
 #include <chrono>
 #include <string>
 
-#include "shell/desktop.h"
+#include "shell/shell.h"
 
 namespace tessel::shell {
 
@@ -30,6 +30,8 @@ public:
 
     // Calls ShowItems on a private connection to the session bus from a thread of its own.
     void reveal(std::filesystem::path file, std::function<void(bool shown)> done) override;
+
+    std::vector<std::string> font_families() override;
 
 private:
     Options m_options;

@@ -1,4 +1,8 @@
-#include "shell/single_instance.h"
+// The single-instance hand-over on Linux: an abstract Unix socket named after the data directory,
+// which needs no session bus (GApplication silently stops being unique without one). The first
+// launch binds it before it does anything else; binding is atomic, so of two launches however
+// close together exactly one wins.
+#include "shell/shell.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -126,25 +130,35 @@ HandOver hand_over(sockaddr_un const& address, socklen_t length, second_launch::
     return HandOver::Refused;
 }
 
-}
+// The bound socket of the one instance; connections wait in its backlog until listen().
+class SocketListener final : public InstanceListener {
+public:
+    explicit SocketListener(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~SocketListener() override
+    {
+        if (m_source)
+            g_source_remove(m_source);
+        close(m_fd);
+    }
+    SocketListener(SocketListener const&) = delete;
+    SocketListener& operator=(SocketListener const&) = delete;
 
-InstanceListener::InstanceListener(int fd)
-    : m_fd(fd)
-{
-}
+    void listen(SecondLaunchHandler handler) override
+    {
+        m_handler = std::move(handler);
+        if (!m_source)
+            m_source = g_unix_fd_add(m_fd, G_IO_IN, on_connection, &m_handler);
+    }
 
-InstanceListener::~InstanceListener()
-{
-    if (m_source)
-        g_source_remove(m_source);
-    close(m_fd);
-}
+private:
+    int m_fd;
+    guint m_source = 0;
+    SecondLaunchHandler m_handler;
+};
 
-void InstanceListener::listen(SecondLaunchHandler handler)
-{
-    m_handler = std::move(handler);
-    if (!m_source)
-        m_source = g_unix_fd_add(m_fd, G_IO_IN, on_connection, &m_handler);
 }
 
 InstanceClaim claim_instance(std::filesystem::path const& data_directory, second_launch::Launch const& launch)
@@ -160,7 +174,7 @@ InstanceClaim claim_instance(std::filesystem::path const& data_directory, second
         // comes while it is still starting waits in the backlog instead of starting as well.
         if (bind(fd, reinterpret_cast<sockaddr const*>(&address), length) == 0) {
             if (::listen(fd, 16) == 0)
-                return { InstanceClaim::Outcome::First, std::make_unique<InstanceListener>(fd), {} };
+                return { InstanceClaim::Outcome::First, std::make_unique<SocketListener>(fd), {} };
             int const number = errno;
             close(fd);
             return { InstanceClaim::Outcome::Alone, nullptr, system_text(number) };

@@ -32,6 +32,11 @@ private:
     GResource* m_resource;
 };
 
+// What the start-up context thread builds: the embedded front end.
+struct Context {
+    std::shared_ptr<Assets const> assets;
+};
+
 // The Content-Type for a file name, by extension ("application/octet-stream" when unknown).
 std::string_view content_type_for(std::string_view name);
 

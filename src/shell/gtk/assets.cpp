@@ -1,4 +1,6 @@
-#include "shell/assets.h"
+#include "shell/gtk/assets.h"
+
+#include "shell/shell.h"
 
 #include <array>
 #include <utility>
@@ -88,6 +90,14 @@ std::string_view content_type_for(std::string_view name)
         if (name.ends_with(extension))
             return type;
     return "application/octet-stream";
+}
+
+std::expected<std::shared_ptr<Context const>, std::string> build_context()
+{
+    auto assets = Assets::load_embedded();
+    if (!assets)
+        return std::unexpected(assets.error());
+    return std::make_shared<Context const>(Context { std::move(*assets) });
 }
 
 }

@@ -1,11 +1,10 @@
-#include "shell/updates.h"
+#include "shell/gtk/updates.h"
 
 #include <chrono>
 #include <mutex>
 #include <optional>
 
 #include "app_config.h"
-#include "commands/registry.h"
 #include "shell/shell.h"
 #include "updater.h"
 
@@ -30,7 +29,7 @@ nlohmann::ordered_json describe(updater::Release const& release)
 }
 
 // Answers on the main thread, where the bridge's reply lives.
-void answer_on_main(commands::Reply reply, commands::Answer answer)
+void answer_on_main(Reply reply, Answer answer)
 {
     executor().run_on_main([reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
 }
@@ -42,21 +41,21 @@ std::string failure_text(TesselError const& error)
 
 }
 
-void update_check(bool allow_key_override, commands::Reply reply)
+void update_check(bool allow_key_override, Reply reply)
 {
     executor().run_in_pool([allow_key_override, reply = std::move(reply)]() mutable {
         auto release = updater::check(current_settings(allow_key_override));
         if (!release)
-            return answer_on_main(std::move(reply), commands::Answer::reject(failure_text(release.error())));
+            return answer_on_main(std::move(reply), Answer::reject(failure_text(release.error())));
         {
             std::lock_guard lock(release_mutex);
             found_release = *release;
         }
-        answer_on_main(std::move(reply), commands::Answer::resolve(*release ? describe(**release) : nlohmann::ordered_json(nullptr)));
+        answer_on_main(std::move(reply), Answer::resolve(*release ? describe(**release) : nlohmann::ordered_json(nullptr)));
     });
 }
 
-void update_install(bool allow_key_override, std::filesystem::path executable, EventSink& events, commands::Reply reply)
+void update_install(bool allow_key_override, std::filesystem::path executable, EventSink& events, Reply reply)
 {
     executor().run_in_pool([allow_key_override, executable = std::move(executable), &events, reply = std::move(reply)]() mutable {
         auto const settings = current_settings(allow_key_override);
@@ -68,9 +67,9 @@ void update_install(bool allow_key_override, std::filesystem::path executable, E
         if (!release) {
             auto checked = updater::check(settings);
             if (!checked)
-                return answer_on_main(std::move(reply), commands::Answer::reject(failure_text(checked.error())));
+                return answer_on_main(std::move(reply), Answer::reject(failure_text(checked.error())));
             if (!*checked)
-                return answer_on_main(std::move(reply), commands::Answer::reject("no update is available"));
+                return answer_on_main(std::move(reply), Answer::reject("no update is available"));
             release = **checked;
         }
 
@@ -93,13 +92,13 @@ void update_install(bool allow_key_override, std::filesystem::path executable, E
         };
         auto installed = updater::download_and_install(settings, *release, executable, progress);
         if (!installed)
-            return answer_on_main(std::move(reply), commands::Answer::reject(failure_text(installed.error())));
+            return answer_on_main(std::move(reply), Answer::reject(failure_text(installed.error())));
         send(received, announced);
         {
             std::lock_guard lock(release_mutex);
             found_release.reset();
         }
-        answer_on_main(std::move(reply), commands::Answer::resolve());
+        answer_on_main(std::move(reply), Answer::resolve());
     });
 }
 

@@ -5,14 +5,13 @@
 
 #include <filesystem>
 
-#include "commands/dispatch.h"
-#include "events.h"
+#include "shell/shell.h"
 
 namespace tessel::shell {
 
 // `allow_key_override`: only automation builds with test hooks may take the public key from the
 // environment.
-void update_check(bool allow_key_override, commands::Reply reply);
-void update_install(bool allow_key_override, std::filesystem::path executable, EventSink& events, commands::Reply reply);
+void update_check(bool allow_key_override, Reply reply);
+void update_install(bool allow_key_override, std::filesystem::path executable, EventSink& events, Reply reply);
 
 }
