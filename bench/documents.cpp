@@ -17,8 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "documents.h"
-#include "encoding.h"
+#include "documents/document_file.h"
+#include "documents/encoding.h"
 
 namespace fs = std::filesystem;
 using namespace tessel;

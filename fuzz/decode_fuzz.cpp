@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "encoding.h"
+#include "base/utf8.h"
+#include "documents/encoding.h"
 
 namespace {
 
@@ -31,15 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::string_view const bytes(reinterpret_cast<char const*>(data), size);
 
     auto const decoded = tessel::encoding::decode_text(bytes);
-    if (!tessel::encoding::is_valid_utf8(decoded.text))
+    if (!tessel::utf8::is_valid(decoded.text))
         __builtin_trap();
-    if (tessel::encoding::is_valid_utf8(bytes) && (decoded.text != bytes || decoded.encoding != "UTF-8" || decoded.lossy))
+    if (tessel::utf8::is_valid(bytes) && (decoded.text != bytes || decoded.encoding != "UTF-8" || decoded.lossy))
         __builtin_trap();
     check_written_back(decoded);
 
     if (size > 0) {
         auto const chosen = tessel::encoding::decode_as(bytes.substr(1), LABELS[data[0] % LABELS.size()]);
-        if (!chosen || !tessel::encoding::is_valid_utf8(chosen->text))
+        if (!chosen || !tessel::utf8::is_valid(chosen->text))
             __builtin_trap();
         check_written_back(*chosen);
     }

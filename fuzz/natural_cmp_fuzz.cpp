@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "commands/document_io.h"
-#include "document_formats.h"
+#include "documents/document_formats.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "binary_stream.h"
+#include "documents/binary_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t length)
 {

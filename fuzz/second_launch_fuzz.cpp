@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "second_launch.h"
+#include "app/second_launch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {

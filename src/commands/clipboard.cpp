@@ -7,9 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "data_dir.h"
-#include "fd.h"
-#include "private_folder.h"
+#include "app/data_dir.h"
+#include "files/fd.h"
+#include "files/private_folder.h"
 
 namespace tessel::commands {
 

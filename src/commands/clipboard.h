@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "error.h"
-#include "path_broker.h"
+#include "access/path_broker.h"
+#include "base/error.h"
 #include "shell/shell.h"
 
 namespace tessel::commands {

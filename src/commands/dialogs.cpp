@@ -4,8 +4,8 @@
 #include <iterator>
 #include <utility>
 
-#include "document_formats.h"
-#include "state.h"
+#include "app/state.h"
+#include "documents/document_formats.h"
 
 namespace tessel::commands {
 

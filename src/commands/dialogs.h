@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "path_broker.h"
-#include "second_launch.h"
+#include "access/path_broker.h"
+#include "app/second_launch.h"
+#include "base/error.h"
 #include "shell/shell.h"
 
 namespace tessel {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "panic.h"
-#include "state.h"
+#include "app/state.h"
+#include "diagnostics/panic.h"
 
 namespace tessel::commands {
 

@@ -9,12 +9,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "commands/common.h"
-#include "document_formats.h"
-#include "encoding.h"
-#include "path_broker.h"
-#include "sqlite.h"
-#include "state.h"
+#include "access/authorize.h"
+#include "access/path_broker.h"
+#include "app/state.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "documents/document_formats.h"
+#include "documents/encoding.h"
+#include "storage/stored_lists.h"
 
 namespace tessel::commands {
 
@@ -65,41 +67,13 @@ Result<RawDocument> load(std::filesystem::path const& canonical, std::string_vie
     return document;
 }
 
-struct ViewState {
-    std::optional<std::string> last_view;
-    std::optional<std::string> view_meta;
-};
-
-std::optional<std::string> text_column(sqlite3_stmt* statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement, column));
-    return std::string(text ? text : "", std::size_t(sqlite3_column_bytes(statement, column)));
-}
-
-std::expected<ViewState, DbError> query_view_state(sqlite3* connection, std::string const& path)
-{
-    auto statement = sqlite::prepare(connection, "SELECT last_view, view_meta FROM recent_files WHERE path = ?1");
-    if (!statement)
-        return std::unexpected(statement.error());
-    int rc = sqlite3_bind_text(statement->get(), 1, path.data(), int(path.size()), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(statement->get());
-    if (rc == SQLITE_DONE)
-        return ViewState {};
-    if (rc != SQLITE_ROW)
-        return std::unexpected(sqlite::error_of(connection, rc));
-    return ViewState { text_column(statement->get(), 0), text_column(statement->get(), 1) };
-}
-
 // The stored view of a document. Opening never fails for it: a broken database only costs the
 // remembered view, and the reason goes to the terminal.
-ViewState view_state(Db& db, std::string const& path)
+stored::ViewState view_state(AppState& state, std::string const& path)
 {
-    auto const found = db.with([&](sqlite3* connection) { return query_view_state(connection, path); });
+    auto found = stored::view_state(state, path);
     if (found)
-        return *found;
+        return std::move(*found);
     std::string const line = "Tessel: could not read view state for " + path + ": " + found.error().message + "\n";
     std::fputs(line.c_str(), stderr);
     return {};
@@ -110,36 +84,12 @@ ordered_json optional_json(std::optional<std::string> const& value)
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-// Decodes one Unicode scalar value, turning an invalid sequence into U+FFFD. The second byte's
-// range narrows for E0, ED, F0 and F4 (no overlong forms, surrogates or values past U+10FFFF).
+// The next Unicode scalar value, U+FFFD for an ill-formed sequence.
 char32_t next_scalar(std::string_view text, std::size_t& position)
 {
-    unsigned char const lead = text[position++];
-    if (lead < 0x80)
-        return lead;
-    int trail = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) trail = 1, value = lead & 0x1F;
-    else if (lead == 0xE0) trail = 2, low = 0xA0, value = lead & 0x0F;
-    else if (lead == 0xED) trail = 2, high = 0x9F, value = lead & 0x0F;
-    else if (lead >= 0xE1 && lead <= 0xEF) trail = 2, value = lead & 0x0F;
-    else if (lead == 0xF0) trail = 3, low = 0x90, value = lead & 0x07;
-    else if (lead == 0xF4) trail = 3, high = 0x8F, value = lead & 0x07;
-    else if (lead >= 0xF1 && lead <= 0xF3) trail = 3, value = lead & 0x07;
-    else return U'\uFFFD';
-    for (int k = 0; k < trail; ++k) {
-        if (position >= text.size())
-            return U'\uFFFD';
-        unsigned char const next = text[position];
-        if (next < low || next > high)
-            return U'\uFFFD';
-        value = value << 6 | (next & 0x3F);
-        ++position;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return value;
+    auto const next = utf8::step(text, position);
+    position += next.length;
+    return next.value;
 }
 
 bool is_digit(char c)
@@ -149,7 +99,7 @@ bool is_digit(char c)
 
 char32_t fold(char32_t c)
 {
-    return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+    return c < 0x80 ? char32_t(text::ascii_lower(char(c))) : c;
 }
 
 bool lies_inside(std::filesystem::path const& path, std::filesystem::path const& folder)
@@ -264,7 +214,7 @@ Result<ordered_json> read_document(AppState& state, std::string const& path, boo
         }
     }
 
-    auto view = view_state(state.db, text);
+    auto view = view_state(state, text);
     document->last_view = std::move(view.last_view);
     document->view_meta = std::move(view.view_meta);
     return to_json(*document);

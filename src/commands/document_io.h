@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "documents.h"
-#include "error.h"
+#include "base/error.h"
+#include "documents/document_file.h"
 
 namespace tessel {
 struct AppState;

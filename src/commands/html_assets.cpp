@@ -12,11 +12,12 @@
 #include <unistd.h>
 
 
-#include "document_formats.h"
-#include "documents.h"
-#include "encoding.h"
-#include "path_broker.h"
-#include "state.h"
+#include "access/path_broker.h"
+#include "app/state.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "documents/document_file.h"
+#include "documents/document_formats.h"
 
 namespace tessel::commands {
 
@@ -59,16 +60,6 @@ constexpr std::array<std::string_view, 5> never_opened_names { ".env", ".npmrc",
 
 // A linked folder is opened through its index page; the first of these that exists wins.
 constexpr std::array<std::string_view, 2> index_names { "index.html", "index.htm" };
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // The extension of the final name; none for a name without "." or whose only "." leads it (".env").
 std::optional<std::string_view> extension_of(fs::path const& path)
@@ -215,7 +206,7 @@ Result<Located> locate(AppState& state, std::string const& doc_path, std::string
 
 std::optional<std::string_view> asset_mime(std::string_view extension)
 {
-    auto const lower = ascii_lower(extension);
+    auto const lower = text::ascii_lower(extension);
     for (auto const& [known, mime] : asset_mimes) {
         if (known == lower)
             return mime;
@@ -225,12 +216,12 @@ std::optional<std::string_view> asset_mime(std::string_view extension)
 
 bool is_script_extension(std::string_view extension)
 {
-    return std::ranges::find(script_extensions, ascii_lower(extension)) != script_extensions.end();
+    return std::ranges::find(script_extensions, text::ascii_lower(extension)) != script_extensions.end();
 }
 
 bool is_never_opened_name(std::string_view name)
 {
-    auto const lower = ascii_lower(name);
+    auto const lower = text::ascii_lower(name);
     if (std::ranges::find(never_opened_names, lower) != never_opened_names.end())
         return true;
     return extension_of(fs::path(lower)) == std::optional<std::string_view>("env");
@@ -305,7 +296,7 @@ Result<std::string> read_relative_script(AppState& state, std::string const& doc
     if (!text)
         return text;
     // NUL characters are valid UTF-8 and allowed.
-    if (!encoding::is_valid_utf8(*text))
+    if (!utf8::is_valid(*text))
         return std::unexpected(make_error(ErrorKind::Io, "script is not valid UTF-8 text"));
     return text;
 }

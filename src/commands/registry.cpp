@@ -2,18 +2,18 @@
 
 #include <unordered_map>
 
+#include "access/path_broker.h"
+#include "app/state.h"
 #include "commands/clipboard.h"
 #include "commands/dialogs.h"
 #include "commands/document_io.h"
 #include "commands/html_assets.h"
 #include "commands/system.h"
-#include "logs.h"
-#include "setup_recovery.h"
-#include "stored_lists.h"
 #include "commands/system_fonts.h"
-#include "watcher.h"
-#include "path_broker.h"
-#include "state.h"
+#include "diagnostics/logs.h"
+#include "documents/watcher.h"
+#include "setup/setup_recovery.h"
+#include "storage/stored_lists.h"
 
 namespace tessel::commands {
 

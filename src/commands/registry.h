@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "error.h"
+#include "base/error.h"
 #include "shell/shell.h"
 
 namespace tessel {

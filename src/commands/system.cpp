@@ -1,7 +1,7 @@
 #include "commands/system.h"
 
-#include "commands/common.h"
-#include "text.h"
+#include "access/authorize.h"
+#include "base/text.h"
 
 namespace tessel::commands {
 

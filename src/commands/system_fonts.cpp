@@ -8,7 +8,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace tessel::commands {
 

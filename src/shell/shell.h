@@ -23,9 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "binary_stream.h"
-#include "error.h"
-#include "second_launch.h"
+#include "app/second_launch.h"
+#include "base/error.h"
+#include "documents/binary_stream.h"
 
 namespace tessel::shell {
 

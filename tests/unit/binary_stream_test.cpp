@@ -1,4 +1,4 @@
-#include "binary_stream.h"
+#include "documents/binary_stream.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "path_broker.h"
+#include "access/path_broker.h"
 
 namespace tessel::binary_stream {
 void PrintTo(Header const& header, std::ostream* out)

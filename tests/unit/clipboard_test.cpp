@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "path_broker.h"
+#include "access/path_broker.h"
 
 using namespace tessel;
 using namespace tessel::commands;

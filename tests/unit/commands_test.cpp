@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state.h"
+#include "base/error.h"
 #include "commands/dispatch.h"
 #include "commands/registry.h"
-#include "error.h"
-#include "panic.h"
+#include "diagnostics/panic.h"
 #include "memory_state.h"
-#include "state.h"
 #include "temp_dir.h"
 
 namespace tessel {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sqlite.h"
+#include "storage/sqlite.h"
 
 namespace tessel::test {
 

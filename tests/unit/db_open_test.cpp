@@ -1,4 +1,4 @@
-#include "db_open.h"
+#include "storage/db_open.h"
 
 #include "damaged_db.h"
 #include "temp_dir.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app_config.h"
-#include "document_formats.h"
+#include "app/app_config.h"
+#include "documents/document_formats.h"
 
 namespace {
 

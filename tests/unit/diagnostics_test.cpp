@@ -1,4 +1,4 @@
-#include "logs.h"
+#include "diagnostics/logs.h"
 
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
 #include "commands/dialogs.h"
-#include "setup_restore_flag.h"
+#include "setup/setup_restore_flag.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "document_formats.h"
+#include "documents/document_formats.h"
 
 #include <algorithm>
 #include <fstream>
@@ -110,15 +110,12 @@ TEST(DocumentFormats, TableShape)
     EXPECT_EQ(std::vector(text.end() - 3, text.end()), (std::vector<std::string> { "r", "dockerfile", "makefile" }));
 }
 
-TEST(DocumentFormats, FrontEndAndBackendCopiesAgree)
+TEST(DocumentFormats, CompiledFromTheTableTheFrontEndReads)
 {
-    std::string const backend = read_bytes(TESSEL_SOURCE_DIR "/src/document_formats.tsv");
-    std::string const frontend = read_bytes(TESSEL_SOURCE_DIR "/web/shell/document_formats.tsv");
-    ASSERT_TRUE(backend.ends_with("\n"));
-    EXPECT_FALSE(frontend.ends_with("\n"));
-    EXPECT_EQ(backend, frontend + "\n");
-    EXPECT_EQ(format_table_text(), backend);
-    EXPECT_TRUE(backend.starts_with("# extension<TAB>format<TAB>optional MIME type\n"));
-    EXPECT_EQ(backend.find('\r'), std::string::npos);
-    EXPECT_EQ(backend.find(' ', backend.find('\n')), std::string::npos) << "rows carry no spaces";
+    // One table for both halves: the build compiles in the front end's file, byte for byte.
+    std::string const table = read_bytes(TESSEL_SOURCE_DIR "/web/shell/document_formats.tsv");
+    EXPECT_EQ(format_table_text(), table);
+    EXPECT_TRUE(table.starts_with("# extension<TAB>format<TAB>optional MIME type\n"));
+    EXPECT_EQ(table.find('\r'), std::string::npos);
+    EXPECT_EQ(table.find(' ', table.find('\n')), std::string::npos) << "rows carry no spaces";
 }

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/common.h"
+#include "access/authorize.h"
+#include "app/state.h"
 #include "memory_state.h"
-#include "state.h"
 #include "temp_dir.h"
 
 using namespace tessel;

@@ -1,4 +1,4 @@
-#include "documents.h"
+#include "documents/document_file.h"
 
 #include <algorithm>
 #include <atomic>

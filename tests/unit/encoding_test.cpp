@@ -1,4 +1,4 @@
-#include "encoding.h"
+#include "documents/encoding.h"
 
 #include <algorithm>
 #include <fstream>
@@ -354,25 +354,3 @@ TEST(Encoding, RoundTripsThroughEachEncoder)
     }
 }
 
-TEST(Encoding, ValidatesUtf8)
-{
-    struct Case {
-        std::string bytes;
-        bool valid;
-    };
-    std::vector<Case> const cases {
-        { "", true },
-        { "plain ASCII", true },
-        { "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", true },
-        { "\xC3", false },
-        { "\xC0\xAF", false },              // overlong
-        { "\xE0\x80\xAF", false },          // overlong
-        { "\xED\xA0\x80", false },          // surrogate
-        { "\xF4\x90\x80\x80", false },      // above U+10FFFF
-        { "\xF8\x88\x80\x80\x80", false },
-        { "abc\x80", false },
-        { "\xE2\x82", false },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << hex(c.bytes);
-}

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state.h"
 #include "memory_state.h"
-#include "state.h"
 
 namespace tessel::commands {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "state.h"
+#include "app/state.h"
 
 namespace tessel::test {
 

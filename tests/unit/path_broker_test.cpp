@@ -1,4 +1,4 @@
-#include "path_broker.h"
+#include "access/path_broker.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "persistence.h"
+#include "storage/persistence.h"
 
 #include "damaged_db.h"
 #include "temp_dir.h"
@@ -220,8 +220,8 @@ TEST(PersistenceTest, MigrationRunsAtMostOnce)
     ASSERT_TRUE(sqlite::exec(c, "CREATE TABLE _migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)"));
 
     // Without IF NOT EXISTS a second run would fail, so success proves it was skipped.
-    ASSERT_TRUE(Db::run_migration(c, 5, "CREATE TABLE extra (x)", fixed_clock(10)));
-    auto again = Db::run_migration(c, 5, "CREATE TABLE extra (x)", fixed_clock(20));
+    ASSERT_TRUE(Db::run_migration(c, { 5, "CREATE TABLE extra (x)" }, fixed_clock(10)));
+    auto again = Db::run_migration(c, { 5, "CREATE TABLE extra (x)" }, fixed_clock(20));
     EXPECT_TRUE(again.has_value()) << again.error().message;
     EXPECT_EQ(rows(c, "SELECT version, applied_at FROM _migrations"), (Rows { { "5", "10" } }));
 }
@@ -248,7 +248,7 @@ TEST(PersistenceTest, FailedMigrationLeavesNoTrace)
             ASSERT_TRUE(sqlite::exec(c, "CREATE TABLE _migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)"));
         }
 
-        auto result = Db::run_migration(c, 7, test.sql);
+        auto result = Db::run_migration(c, { 7, test.sql });
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().code, SQLITE_ERROR);
         EXPECT_EQ(result.error().message, test.message);

@@ -1,4 +1,4 @@
-#include "second_launch.h"
+#include "app/second_launch.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "setup_recovery.h"
+#include "setup/setup_recovery.h"
 
 #include <fstream>
 #include <sstream>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "path_broker.h"
+#include "access/path_broker.h"
 
 using namespace tessel;
 namespace recovery = tessel::setup_recovery;
@@ -208,10 +208,10 @@ TEST_F(SetupRecovery, SaveRefusesFilesNotOpenedAndKeepsThePreviousSnapshot)
 
 TEST_F(SetupRecovery, FailedSaveKeepsThePreviousSnapshotLoadable)
 {
-    // Something in the way of each step: the new file cannot be created, or the previous
-    // snapshot cannot be moved aside. Directories with content cannot be removed as leftovers,
-    // which holds for root too.
-    for (char const* blocked : { ".new", ".old" }) {
+    // Something in the way: the new file cannot be created. A directory with content cannot be
+    // removed as a leftover, which holds for root too. (The new text replaces the previous one in
+    // a single rename, so there is no later step to block.)
+    for (char const* blocked : { ".new" }) {
         SCOPED_TRACE(blocked);
         auto const previous = snapshot_of({ "untitled:previous", granted("p.md").string() });
         ASSERT_TRUE(recovery::save(broker_, previous, folder_));

@@ -1,4 +1,4 @@
-#include "stored_lists.h"
+#include "storage/stored_lists.h"
 
 #include <fstream>
 #include <functional>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state.h"
 #include "commands/registry.h"
 #include "memory_state.h"
-#include "state.h"
 #include "temp_dir.h"
 
 using namespace tessel;

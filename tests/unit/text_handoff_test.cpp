@@ -1,4 +1,4 @@
-#include "text_handoff.h"
+#include "documents/text_handoff.h"
 
 #include <gtest/gtest.h>
 

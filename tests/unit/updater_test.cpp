@@ -1,4 +1,4 @@
-#include "updater.h"
+#include "updates/updater.h"
 
 #include "temp_dir.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "watcher.h"
+#include "documents/watcher.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "access/path_broker.h"
 #include "shell/shell.h"
-#include "path_broker.h"
 
 using namespace tessel;
 namespace fs = std::filesystem;

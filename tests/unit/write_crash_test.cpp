@@ -1,6 +1,6 @@
 // A save killed at an arbitrary moment must leave the target holding exactly the old or exactly
 // the new content: never a mixture, a truncated file, or no file at all.
-#include "documents.h"
+#include "documents/document_file.h"
 
 #include <chrono>
 #include <fstream>

@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app_config.h"
+#include "app/app_config.h"
+#include "base/token.h"
 #include "shell/gtk/application.h"
 #include "shell/gtk/bridge_script.h"
-#include "token.h"
 
 namespace tessel::shell {
 

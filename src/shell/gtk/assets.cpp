@@ -7,7 +7,7 @@
 
 #include <gio/gio.h>
 
-#include "app_config.h"
+#include "app/app_config.h"
 
 // Emitted by the assembler from the compiled resource bundle (see web_resources.S).
 extern "C" unsigned char const tessel_web_gresource[];

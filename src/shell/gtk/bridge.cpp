@@ -4,7 +4,7 @@
 // Events go the other way as a script evaluated in the page.
 #include <string>
 
-#include "app_config.h"
+#include "app/app_config.h"
 #include "shell/gtk/application.h"
 #include "shell/gtk/bridge_script.h"
 

@@ -7,7 +7,7 @@
 
 #include <libsoup/soup.h>
 
-#include "app_config.h"
+#include "app/app_config.h"
 #include "shell/gtk/application.h"
 
 namespace tessel::shell {

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app_config.h"
+#include "app/app_config.h"
 #include "shell/gtk/application.h"
 #include "shell/gtk/updates.h"
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <optional>
 
-#include "app_config.h"
+#include "app/app_config.h"
 #include "shell/shell.h"
-#include "updater.h"
+#include "updates/updater.h"
 
 namespace tessel::shell {
 

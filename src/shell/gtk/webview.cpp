@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "logs.h"
+#include "diagnostics/logs.h"
 #include "shell/gtk/application.h"
 
 namespace tessel::shell {

@@ -15,11 +15,11 @@
 
 #include <gio/gio.h>
 
-#include "error.h"
-#include "fd.h"
-#include "path_broker.h"
+#include "access/path_broker.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "files/fd.h"
 #include "shell/linux/fontconfig.h"
-#include "text.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "fd.h"
+#include "files/fd.h"
 
 namespace tessel::shell {
 
