@@ -38,11 +38,13 @@ bool has_argument(int argc, char** argv, std::string_view wanted)
     return false;
 }
 
+#ifdef TESSEL_TEST_HOOKS
 bool environment_is(char const* name, std::string_view value)
 {
     char const* text = std::getenv(name);
     return text && std::string_view(text) == value;
 }
+#endif
 
 // How long shutdown waits for running commands.
 constexpr std::chrono::seconds shutdown_wait { 10 };
@@ -169,9 +171,8 @@ int run(int argc, char** argv)
     options.arguments = arguments;
     options.data_directory = directory;
     options.automation = automation;
-    options.bare = automation && environment_is("TESSEL_E2E_BARE", "1");
 #ifdef TESSEL_TEST_HOOKS
-    options.test_hooks = true;
+    options.bare = automation && environment_is("TESSEL_E2E_BARE", "1");
 #endif
     options.drag_drop = [&state](shell::DragDrop const& event) { commands::handle_drag_drop(*state, event); };
     options.window_collapsed = [&state] { return state->window_collapsed.load(); };

@@ -227,11 +227,9 @@ struct Options {
     std::filesystem::path data_directory;
     // WebDriver may drive the window. Only ever set by the "--automation" argument.
     bool automation = false;
-    // Backend contract tests: load the start page without booting the front end, show the window at once.
+    // Backend contract tests (a test hook): load the start page without booting the front end,
+    // show the window at once.
     bool bare = false;
-    // End-to-end tests (with `automation` only, in builds with test hooks): dialogs answered from
-    // TESSEL_E2E_OPEN_PATH / TESSEL_E2E_SAVE_PATH, and drops simulated from the page.
-    bool test_hooks = false;
 
     // File drags over the window and its webview.
     std::function<void(DragDrop const&)> drag_drop;

@@ -426,7 +426,7 @@ Result<std::string> required_text(json const& object, char const* key, std::stri
 
 }
 
-Settings settings_from_environment(bool allow_key_override)
+Settings settings_from_environment(std::optional<std::string> const& key_override)
 {
     Settings settings {
         std::string(config::update_feed()),
@@ -436,10 +436,8 @@ Settings settings_from_environment(bool allow_key_override)
     };
     if (char const* feed = std::getenv("TESSEL_UPDATE_FEED"))
         settings.feed = feed;
-    if (allow_key_override) {
-        if (char const* key = std::getenv("TESSEL_UPDATE_PUBKEY"))
-            settings.public_key = key;
-    }
+    if (key_override)
+        settings.public_key = *key_override;
     return settings;
 }
 

@@ -25,10 +25,11 @@ struct Settings {
     std::string target;      // platform target, e.g. "linux-x86_64"
 };
 
-// The build's settings. TESSEL_UPDATE_FEED, when set (even to ""), replaces the feed.
-// TESSEL_UPDATE_PUBKEY replaces the key only when `allow_key_override` is true: whoever can
-// set the key can make the app install anything, so only automation builds may allow it.
-Settings settings_from_environment(bool allow_key_override);
+// The build's settings. TESSEL_UPDATE_FEED, when set (even to ""), replaces the feed; the key is
+// the built-in one unless `key_override` names another. Whoever can set the key can make the app
+// install anything: only the end-to-end tests' hook passes one, and builds that are installed
+// have no such hook.
+Settings settings_from_environment(std::optional<std::string> const& key_override = std::nullopt);
 
 // "<os>-<machine>" in lower case, e.g. "linux-x86_64" or "linux-aarch64".
 std::string platform_target();

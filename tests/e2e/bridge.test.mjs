@@ -1,9 +1,12 @@
 // The command bridge of the real app: what the front end can reach, and what nothing else can.
 import assert from 'node:assert/strict';
-import { realpathSync, symlinkSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync, readlinkSync, realpathSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, removeHome, waitFor, writeFixture } from './harness.mjs';
+import { ensureDisplay, launch, makeHome, removeHome, startWindowManager, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+
+after(() => stopDisplay());
 
 describe('command bridge (bare start)', () => {
   let home;
@@ -173,6 +176,117 @@ describe('closing the window', () => {
         }
       }, 10000);
       assert.ok(gone, 'the window stayed open');
+    } finally {
+      await app.quit();
+    }
+  });
+});
+
+// The app's process: the program whose data directory is the home's; and its children.
+function appProcess(home) {
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readlinkSync(`/proc/${entry}/exe`).endsWith('/tessel')) continue;
+      if (readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(`XDG_DATA_HOME=${home.dataHome}`)) return Number(entry);
+    } catch {
+      // A process that ended meanwhile, or one of another user.
+    }
+  }
+  return null;
+}
+
+function childrenOf(pid) {
+  const children = [];
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid) children.push({ pid: Number(entry), name: readFileSync(`/proc/${entry}/comm`, 'latin1').trim() });
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return children;
+}
+
+// Running, not ended (an ended process its parent has not reaped yet is a zombie, "Z").
+const alive = (pid) => {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+};
+
+// The window manager's close (Alt+F4), as a user asks for it: not through the page.
+async function closeFromWindowManager(pid) {
+  const env = { ...process.env, DISPLAY: await ensureDisplay() };
+  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { env, encoding: 'utf8' });
+  const window = found.stdout.trim().split('\n').filter(Boolean).at(-1);
+  assert.ok(window, `no window of process ${pid}: ${found.stderr}`);
+  const pressed = spawnSync('xdotool', ['windowactivate', '--sync', window, 'key', '--clearmodifiers', 'alt+F4'], { env, encoding: 'utf8' });
+  assert.equal(pressed.status, 0, pressed.stderr);
+}
+
+describe('a close guard that cannot answer', () => {
+  test('a page that never answers a close request does not keep the window: the next close after the deadline goes through', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const app = await launch({ home, bare: true });
+    try {
+      await app.waitForBridge();
+      assert.deepEqual(await app.call('guard_close', { enabled: true }), { ok: true, value: null });
+      await app.driver.executeScript(`
+        window.__closeRequests = 0;
+        window.tesselShell.listen('close-requested', () => { window.__closeRequests += 1; });`);
+      const asked = Date.now();
+      assert.deepEqual(await app.call('close'), { ok: true, value: null });
+      assert.ok(await waitFor(async () => (await app.driver.executeScript('return window.__closeRequests')) === 1, 5000), 'no close request reached the page');
+      // Within the deadline a close only asks again.
+      assert.deepEqual(await app.call('close'), { ok: true, value: null });
+      if (Date.now() - asked < 4000) {
+        assert.ok(await waitFor(async () => (await app.driver.executeScript('return window.__closeRequests')) === 2, 5000), 'the second close did not ask');
+        assert.deepEqual(await app.invoke('is_setup_restore_active'), { ok: true, value: false });
+      }
+      // The page has had five seconds and said nothing.
+      await new Promise((done) => setTimeout(done, Math.max(0, asked + 5500 - Date.now())));
+      await app.call('close').catch(() => {});
+      const gone = await waitFor(async () => app.driver.executeScript('return 1').then(() => false, () => true), 10000);
+      assert.ok(gone, 'the window stayed open');
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('a crashed web process drops the guard: the window manager\'s close goes through', async (t) => {
+    await startWindowManager();
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const app = await launch({ home, bare: true });
+    try {
+      await app.waitForBridge();
+      const pid = appProcess(home);
+      assert.ok(pid, 'the app process was not found');
+      assert.deepEqual(await app.call('guard_close', { enabled: true }), { ok: true, value: null });
+      await app.driver.executeScript(`
+        window.__closeRequests = 0;
+        window.tesselShell.listen('close-requested', () => { window.__closeRequests += 1; });`);
+
+      // While the page lives, the window manager's close asks it, and the page keeps the window.
+      await closeFromWindowManager(pid);
+      assert.ok(await waitFor(async () => (await app.driver.executeScript('return window.__closeRequests')) === 1, 5000), 'no close request reached the page');
+      assert.deepEqual(await app.call('close_answered'), { ok: true, value: null });
+      assert.ok(alive(pid));
+
+      const web = childrenOf(pid).filter((child) => child.name.startsWith('WebKitWebProc'));
+      assert.ok(web.length > 0, `no web process among ${JSON.stringify(childrenOf(pid))}`);
+      for (const child of web) process.kill(child.pid, 'SIGKILL');
+      assert.ok(await waitFor(() => web.every((child) => !alive(child.pid)), 5000), 'the web process survived');
+
+      // Nobody is left to answer: the close goes through at once.
+      await closeFromWindowManager(pid);
+      assert.ok(await waitFor(() => !alive(pid), 10000), 'the window stayed open with its page gone');
     } finally {
       await app.quit();
     }

@@ -232,9 +232,9 @@ export async function launch({ args = [], home, bare = false, env = {}, program 
 }
 
 // Runs the binary directly (no WebDriver), for start-up paths that end before a window exists.
-export function runDirect({ args = [], home, env = {}, timeoutMs = 20000, wrapper = [], cwd } = {}) {
-  const command = wrapper.length ? wrapper[0] : binary;
-  const commandArgs = wrapper.length ? [...wrapper.slice(1), binary, ...args] : args;
+export function runDirect({ args = [], home, env = {}, timeoutMs = 20000, wrapper = [], cwd, program = binary } = {}) {
+  const command = wrapper.length ? wrapper[0] : program;
+  const commandArgs = wrapper.length ? [...wrapper.slice(1), program, ...args] : args;
   const result = spawnSync(command, commandArgs, {
     env: { ...process.env, XDG_DATA_HOME: home.dataHome, ...env },
     encoding: 'utf8',

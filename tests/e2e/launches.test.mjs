@@ -13,7 +13,7 @@ after(() => stopDisplay());
 
 // Sends `message` the way a later launch does, over the running instance's abstract socket
 // (Node cannot reach abstract names; python3 can). Answers what the instance replied.
-function sendToInstance(dataDir, message) {
+function sendToInstance(dataDir, message, wrapper = []) {
   const digest = createHash('sha256').update(dataDir).digest('hex').slice(0, 32);
   const name = `app.tessel/${process.getuid()}/${digest}`;
   const script = [
@@ -21,16 +21,22 @@ function sendToInstance(dataDir, message) {
     's = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)',
     's.settimeout(10)',
     "s.connect('\\0' + sys.argv[1])",
-    's.sendall(sys.stdin.buffer.read())',
-    's.shutdown(socket.SHUT_WR)',
     "out = b''",
-    'while True:',
-    '    chunk = s.recv(4096)',
-    '    if not chunk: break',
-    '    out += chunk',
+    // An instance that hangs up without reading (a refused peer) resets the connection.
+    'try:',
+    '    s.sendall(sys.stdin.buffer.read())',
+    '    s.shutdown(socket.SHUT_WR)',
+    '    while True:',
+    '        chunk = s.recv(4096)',
+    '        if not chunk: break',
+    '        out += chunk',
+    'except (ConnectionResetError, BrokenPipeError):',
+    '    pass',
     "sys.stdout.write(out.decode('utf-8', 'replace'))",
   ].join('\n');
-  const result = spawnSync('python3', ['-c', script, name], { input: message, encoding: 'utf8', timeout: 20000 });
+  // Another user cannot run root's own python3 (under /root): the system's is used then.
+  const command = wrapper.length ? [...wrapper, '/usr/bin/python3'] : ['python3'];
+  const result = spawnSync(command[0], [...command.slice(1), '-c', script, name], { input: message, encoding: 'utf8', timeout: 20000 });
   assert.equal(result.status, 0, result.stderr);
   return result.stdout;
 }
@@ -69,6 +75,18 @@ describe('later launches meet the running instance', () => {
     }
     assert.deepEqual(await app.invoke('is_setup_restore_active'), { ok: true, value: false });
     assert.deepEqual(await opened(), []);
+  });
+
+  test('a launch handed over by another user is refused without an answer; the same launch of this user is taken', { skip: process.getuid() !== 0 && 'needs root to switch to an unprivileged user' }, async () => {
+    const file = writeFixture(home.root, 'handed.md', '# Handed\n');
+    const message = JSON.stringify({ arguments: ['tessel', file], cwd: home.root });
+    const nobody = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'];
+    assert.equal(sendToInstance(home.dataDir, message, nobody), '');
+    assert.equal(sendToInstance(home.dataDir, message), 'ok\n');
+    assert.ok(await waitFor(async () => (await opened()).length > 0, 10000), 'no open-file event');
+    // Only this user's launch opened the file.
+    assert.deepEqual(await opened(), [realpathSync(file)]);
+    await app.driver.executeScript('window.__events.length = 0');
   });
 
   test("a later launch's relative paths are resolved in its own working folder", async () => {

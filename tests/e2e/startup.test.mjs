@@ -1,11 +1,12 @@
 // Start-up of the real binary: the front end boots and shows the window, and every start-up
 // failure ends the way the user (and the log) should see it.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, readFileSync, readdirSync, realpathSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { launch, makeHome, removeHome, runDirect, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { binary, ensureDisplay, launch, makeHome, removeHome, runDirect, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
 
 after(() => stopDisplay());
 
@@ -111,4 +112,31 @@ describe('start-up failures without a window', () => {
       removeHome(home);
     }
   });
+});
+
+test('without --automation the test hooks are ignored: the fault is not injected and the first frame goes to no file', async (t) => {
+  const home = makeHome();
+  const frame = join(home.root, 'first-frame.png');
+  const env = {
+    ...process.env,
+    DISPLAY: await ensureDisplay(),
+    XDG_DATA_HOME: home.dataHome,
+    GDK_BACKEND: 'x11',
+    TESSEL_STARTUP_TRACE: '1',
+    TESSEL_E2E_FAULT: 'context',
+    TESSEL_E2E_FIRST_FRAME: frame,
+  };
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  t.after(() => {
+    child.kill('SIGKILL');
+    removeHome(home);
+  });
+  assert.ok(await waitFor(() => /first frame drawn/.test(stderr) || child.exitCode !== null, 30000), `no first frame:\n${stderr}`);
+  assert.equal(child.exitCode, null, `the process ended:\n${stderr}`);
+  // With the hook honoured, the frame is captured right after it is drawn.
+  await new Promise((done) => setTimeout(done, 1500));
+  assert.ok(!existsSync(frame) && !existsSync(`${frame}.part`), 'the first frame was written to the hook\'s file');
 });

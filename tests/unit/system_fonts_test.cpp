@@ -1,6 +1,14 @@
 #include "commands/system_fonts.h"
 
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "shell/shell.h"
 
 using namespace tessel::commands;
 
@@ -35,10 +43,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, FamilyList,
         FamilyCase { "PrefixBeforeLonger", { "Noto Sans Mono", "Noto Sans", "NOTO" }, { "NOTO", "Noto Sans", "Noto Sans Mono" } }),
     [](auto const& info) { return std::string(info.param.name); });
 
-TEST(SystemFonts, ListIsStableAndAlreadyNormalised)
+TEST(SystemFonts, ListsTheInstalledFamiliesOnceNormalised)
 {
-    warm_font_cache(tessel::shell::desktop());
-    auto const first = list_system_fonts(tessel::shell::desktop());
-    EXPECT_EQ(list_system_fonts(tessel::shell::desktop()), first);
-    EXPECT_EQ(family_list(first), first);
+    auto& desktop = tessel::shell::desktop();
+    auto const installed = desktop.font_families();
+    if (installed.empty())
+        GTEST_SKIP() << "no fonts are installed on this machine";
+    warm_font_cache(desktop);
+    auto const first = list_system_fonts(desktop);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, family_list(installed));
+    EXPECT_EQ(list_system_fonts(desktop), first);
+
+    // Another reader of the font configuration, where there is one: each family it names is
+    // listed, whatever its letter case.
+    std::unique_ptr<FILE, decltype(&::pclose)> const listing(::popen("fc-list --format '%{family[0]}\\n' 2>/dev/null", "r"), &::pclose);
+    std::set<std::string> listed;
+    for (auto const& name : first)
+        listed.insert(tessel::text::ascii_lower(name));
+    char line[4096];
+    while (listing && std::fgets(line, sizeof line, listing.get())) {
+        std::string family(line);
+        family = family.substr(0, family.find('\n'));
+        if (!family.empty()) {
+            EXPECT_TRUE(listed.contains(tessel::text::ascii_lower(family))) << family;
+        }
+    }
 }

@@ -425,12 +425,12 @@ TEST(UpdaterManifest, UrlTrimsTheFeedAndEscapesTheTarget)
     EXPECT_EQ(manifest_url(settings), "https://updates.example.com/v1/apps/tessel/releases/latest.json?platform=linux%20x%26y%3Dz");
 }
 
-TEST(UpdaterSettings, KeyOverrideNeedsPermission)
+TEST(UpdaterSettings, OnlyAnExplicitOverrideReplacesTheKey)
 {
     ::setenv("TESSEL_UPDATE_FEED", "", 1);
     ::setenv("TESSEL_UPDATE_PUBKEY", "injected", 1);
-    Settings const locked = settings_from_environment(false);
-    Settings const open = settings_from_environment(true);
+    Settings const locked = settings_from_environment();
+    Settings const open = settings_from_environment("injected");
     ::unsetenv("TESSEL_UPDATE_FEED");
     ::unsetenv("TESSEL_UPDATE_PUBKEY");
     EXPECT_EQ(locked.feed, "");

@@ -163,11 +163,13 @@ TEST_F(Watcher, BurstOfSavesIsReportedOnceAfterQuietPeriod)
     auto const report = std::ranges::find(seen, nlohmann::json(doc.string()), &Recorder::Seen::payload);
     EXPECT_EQ(report->event, "file-changed");
     // A machine too busy to save three times within half the quiet period has not made a burst:
-    // the first report may then come between two of the saves.
-    if (burst < watcher::quiet_period / 2) {
-        EXPECT_GE(report->at - before_last_save, watcher::quiet_period);
-        EXPECT_EQ(recorder_.count(doc), 1u);
-    }
+    // the first report may then come between two of the saves. The bursts themselves are checked
+    // without the clock by the scripted tests below.
+    if (burst >= watcher::quiet_period / 2)
+        GTEST_SKIP() << "the saves took " << std::chrono::duration_cast<std::chrono::milliseconds>(burst).count()
+                     << " ms: no burst to check";
+    EXPECT_GE(report->at - before_last_save, watcher::quiet_period);
+    EXPECT_EQ(recorder_.count(doc), 1u);
 }
 
 TEST_F(Watcher, FilesChangedInOneBurstAreReportedOnceEach)
@@ -187,11 +189,12 @@ TEST_F(Watcher, FilesChangedInOneBurstAreReportedOnceEach)
     auto const burst = Clock::now() - started;
     settle(sentinel);
 
-    if (burst < watcher::quiet_period / 2) {
-        EXPECT_EQ(recorder_.count(first), 1u);
-    }
     EXPECT_EQ(recorder_.count(second), 1u);
     EXPECT_EQ(recorder_.count(elsewhere), 1u);
+    if (burst >= watcher::quiet_period / 2)
+        GTEST_SKIP() << "the writes took " << std::chrono::duration_cast<std::chrono::milliseconds>(burst).count()
+                     << " ms: the twice-written file may have made two bursts";
+    EXPECT_EQ(recorder_.count(first), 1u);
 }
 
 TEST_F(Watcher, ReportsEachFileUnderTheNameItWasWatchedAs)
@@ -384,4 +387,176 @@ TEST_F(Watcher, StoppedSetsLeaveNoDescriptorsBehind)
         write(doc);
     }
     EXPECT_EQ(open_descriptors(), baseline);
+}
+
+// ---- bursts, with the platform's events scripted ------------------------------------------------
+
+namespace {
+
+using Wake = shell::FolderEvents::Wake;
+
+// File events that the test hands over one by one, and a quiet period that ends when the test
+// says so: the watcher's bursts, whatever the speed of the machine.
+class ScriptedEvents final : public shell::FolderEvents {
+public:
+    struct Waited {
+        std::optional<Clock::time_point> deadline;
+        Clock::time_point at;
+    };
+
+    void change(std::vector<fs::path> const& paths) { push({ Wake::Events, paths, false }); }
+    void overflow() { push({ Wake::Events, {}, true }); }
+    void end_quiet_period() { push({ Wake::Quiet, {}, false }); }
+
+    // Returns once the watcher waits again with every step taken: what it waited for so far.
+    std::vector<Waited> idle()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ && steps_.empty(); });
+        return waits_;
+    }
+
+    bool quiet_without_deadline() const { return quiet_without_deadline_; }
+
+    Wake wait(std::optional<Clock::time_point> deadline) override
+    {
+        std::unique_lock lock(mutex_);
+        waits_.push_back({ deadline, Clock::now() });
+        waiting_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return stopped_ || !steps_.empty(); });
+        waiting_ = false;
+        if (stopped_)
+            return Wake::Stopped;
+        auto const step = steps_.front();
+        steps_.erase(steps_.begin());
+        if (step.wake == Wake::Quiet && !deadline)
+            quiet_without_deadline_ = true;
+        for (auto const& path : step.paths)
+            pending_.paths.insert(path.native());
+        pending_.overflowed = pending_.overflowed || step.overflowed;
+        return step.wake;
+    }
+
+    bool drain(Batch& batch) override
+    {
+        std::lock_guard lock(mutex_);
+        bool const any = !pending_.empty();
+        batch.paths.merge(pending_.paths);
+        batch.overflowed = batch.overflowed || pending_.overflowed;
+        pending_ = {};
+        return any;
+    }
+
+    void stop() override
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    struct Step {
+        Wake wake;
+        std::vector<fs::path> paths;
+        bool overflowed;
+    };
+
+    void push(Step step)
+    {
+        std::lock_guard lock(mutex_);
+        steps_.push_back(std::move(step));
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Step> steps_;
+    std::vector<Waited> waits_;
+    Batch pending_;
+    bool waiting_ = false;
+    bool stopped_ = false;
+    bool quiet_without_deadline_ = false;
+};
+
+class ScriptedWatching final : public shell::FileWatching {
+public:
+    Result<std::unique_ptr<shell::FolderEvents>> watch(std::vector<fs::path> const&) override
+    {
+        auto events = std::make_unique<ScriptedEvents>();
+        last = events.get();
+        return events;
+    }
+
+    // The events of the current watch set; valid while it is.
+    ScriptedEvents* last = nullptr;
+};
+
+class Bursts : public Watcher {
+protected:
+    ScriptedEvents& watch_scripted(std::vector<fs::path> const& paths)
+    {
+        std::vector<std::string> texts;
+        for (auto const& path : paths)
+            texts.push_back(path.string());
+        EXPECT_TRUE(watcher::watch_files(state_, watching_, broker_, &recorder_, texts));
+        return *watching_.last;
+    }
+
+    ScriptedWatching watching_;
+};
+
+}
+
+TEST_F(Bursts, ABurstIsReportedOnceWhenItsQuietPeriodEnds)
+{
+    auto const doc = granted("doc.md");
+    auto const other = granted("other.md");
+    auto& events = watch_scripted({ doc, other });
+
+    events.change({ doc });
+    events.change({ doc });
+    events.change({ doc, other });
+    auto const waits = events.idle();
+    EXPECT_TRUE(recorder_.seen().empty()) << "reported before the quiet period ended";
+    // The first wait has no end; every event of the burst moves its end later.
+    ASSERT_EQ(waits.size(), 4u);
+    EXPECT_FALSE(waits[0].deadline);
+    for (std::size_t i = 1; i < waits.size(); ++i) {
+        ASSERT_TRUE(waits[i].deadline) << i;
+        EXPECT_LE(*waits[i].deadline, waits[i].at + watcher::quiet_period) << i;
+        if (i > 1) {
+            EXPECT_GE(*waits[i].deadline, *waits[i - 1].deadline) << i;
+        }
+    }
+
+    events.end_quiet_period();
+    events.idle();
+    EXPECT_EQ(recorder_.count(doc), 1u);
+    EXPECT_EQ(recorder_.count(other), 1u);
+
+    // The next change starts a burst of its own.
+    events.change({ doc });
+    events.end_quiet_period();
+    events.idle();
+    EXPECT_EQ(recorder_.count(doc), 2u);
+    EXPECT_EQ(recorder_.count(other), 1u);
+    EXPECT_FALSE(events.quiet_without_deadline());
+}
+
+TEST_F(Bursts, DroppedEventsReportEveryWatchedFileThatExists)
+{
+    auto const doc = granted("doc.md");
+    auto const other = granted("other.md");
+    auto const gone = granted("gone.md");
+    auto& events = watch_scripted({ doc, other, gone });
+    fs::remove(gone);
+
+    events.overflow();
+    events.change({ doc });
+    events.end_quiet_period();
+    events.idle();
+    EXPECT_EQ(recorder_.count(doc), 1u);
+    EXPECT_EQ(recorder_.count(other), 1u);
+    EXPECT_EQ(recorder_.count(gone), 0u);
 }

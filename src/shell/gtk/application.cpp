@@ -45,14 +45,25 @@ gboolean GtkApplication::on_first_draw(GtkWidget* widget, cairo_t*, gpointer dat
     return FALSE;
 }
 
+bool GtkApplication::test_hooks() const
+{
+#ifdef TESSEL_TEST_HOOKS
+    return m_options.automation;
+#else
+    return false;
+#endif
+}
+
 void GtkApplication::show_window()
 {
     if (!m_shown) {
         m_shown = true;
         char const* trace = std::getenv("TESSEL_STARTUP_TRACE");
         m_trace_first_frame = trace && std::string_view(trace) == "1";
+#ifdef TESSEL_TEST_HOOKS
         if (char const* file = test_hooks() ? std::getenv("TESSEL_E2E_FIRST_FRAME") : nullptr)
             m_first_frame_file = file;
+#endif
         if (m_trace_first_frame || !m_first_frame_file.empty())
             m_first_draw_handler = g_signal_connect_after(m_view, "draw", G_CALLBACK(on_first_draw), this);
         gtk_widget_show_all(m_window);

@@ -101,7 +101,9 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
     void show_window();
     void quit(int status);
-    bool test_hooks() const { return m_options.automation && m_options.test_hooks; }
+    // Whether the end-to-end tests' hooks are honoured: under automation, in builds that have them
+    // (TESSEL_TEST_HOOKS; never the installed program). Without them the hooks' code is not built.
+    bool test_hooks() const;
 
     Options m_options;
     std::shared_ptr<Context const> m_context;

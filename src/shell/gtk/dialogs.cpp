@@ -11,6 +11,7 @@
 namespace tessel::shell {
 
 // End-to-end tests answer the dialogs through the environment: a path, or empty for a cancel.
+#ifdef TESSEL_TEST_HOOKS
 std::optional<std::optional<std::filesystem::path>> GtkApplication::injected_dialog_answer(char const* variable) const
 {
     if (!test_hooks())
@@ -22,18 +23,23 @@ std::optional<std::optional<std::filesystem::path>> GtkApplication::injected_dia
         return std::optional<std::filesystem::path>();
     return std::optional<std::filesystem::path>(value);
 }
+#endif
 
 Result<std::optional<std::filesystem::path>> GtkApplication::choose_file_to_open(FileFilter const& filter)
 {
+#ifdef TESSEL_TEST_HOOKS
     if (auto injected = injected_dialog_answer("TESSEL_E2E_OPEN_PATH"))
         return *injected;
+#endif
     return run_file_dialog(false, filter, std::nullopt);
 }
 
 Result<std::optional<std::filesystem::path>> GtkApplication::choose_file_to_save(FileFilter const& filter, std::optional<std::string> const& default_name)
 {
+#ifdef TESSEL_TEST_HOOKS
     if (auto injected = injected_dialog_answer("TESSEL_E2E_SAVE_PATH"))
         return *injected;
+#endif
     return run_file_dialog(true, filter, default_name);
 }
 

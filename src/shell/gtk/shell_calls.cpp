@@ -51,15 +51,17 @@ void GtkApplication::shell_call(std::string_view name, json const& args, Reply r
         { "update_install", &GtkApplication::call_update_install },
         { "relaunch", &GtkApplication::call_relaunch },
     };
+    Call call = nullptr;
+    if (auto const found = calls.find(name); found != calls.end())
+        call = found->second;
+#ifdef TESSEL_TEST_HOOKS
     static std::unordered_map<std::string_view, Call> const test_calls {
         { "e2e_drop", &GtkApplication::call_e2e_drop },
         { "e2e_window_state", &GtkApplication::call_e2e_window_state },
     };
-    Call call = nullptr;
-    if (auto const found = calls.find(name); found != calls.end())
-        call = found->second;
-    else if (auto const hook = test_calls.find(name); hook != test_calls.end() && test_hooks())
+    if (auto const hook = test_calls.find(name); !call && hook != test_calls.end() && test_hooks())
         call = hook->second;
+#endif
     if (!call)
         return reply(Answer::reject("shell call " + std::string(name) + " not found"));
     (this->*call)(args, std::move(reply));
@@ -184,6 +186,7 @@ void GtkApplication::call_relaunch(json const&, Reply reply)
     quit(0);
 }
 
+#ifdef TESSEL_TEST_HOOKS
 void GtkApplication::call_e2e_drop(json const& args, Reply reply)
 {
     // Simulates a file drop; it takes the same path as a real one.
@@ -205,5 +208,7 @@ void GtkApplication::call_e2e_window_state(json const&, Reply reply)
     bool const maximized = gtk_window_is_maximized(GTK_WINDOW(m_window));
     reply(Answer::resolve(nlohmann::ordered_json { { "collapsed", collapsed }, { "maximized", maximized } }));
 }
+
+#endif
 
 }

@@ -1,6 +1,7 @@
 #include "shell/gtk/updates.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -18,9 +19,15 @@ using nlohmann::json;
 std::mutex release_mutex;
 std::optional<updater::Release> found_release;
 
-updater::Settings current_settings(bool allow_key_override)
+// The end-to-end tests sign their packages with a key of their own, named by TESSEL_UPDATE_PUBKEY;
+// builds without test hooks know only the built-in key.
+updater::Settings current_settings(bool test_hooks)
 {
-    return updater::settings_from_environment(allow_key_override);
+#ifdef TESSEL_TEST_HOOKS
+    if (char const* key = test_hooks ? std::getenv("TESSEL_UPDATE_PUBKEY") : nullptr)
+        return updater::settings_from_environment(std::string(key));
+#endif
+    return updater::settings_from_environment();
 }
 
 nlohmann::ordered_json describe(updater::Release const& release)
@@ -41,10 +48,10 @@ std::string failure_text(TesselError const& error)
 
 }
 
-void update_check(bool allow_key_override, Reply reply)
+void update_check(bool test_hooks, Reply reply)
 {
-    executor().run_in_pool([allow_key_override, reply = std::move(reply)]() mutable {
-        auto release = updater::check(current_settings(allow_key_override));
+    executor().run_in_pool([test_hooks, reply = std::move(reply)]() mutable {
+        auto release = updater::check(current_settings(test_hooks));
         if (!release)
             return answer_on_main(std::move(reply), Answer::reject(failure_text(release.error())));
         {
@@ -55,10 +62,10 @@ void update_check(bool allow_key_override, Reply reply)
     });
 }
 
-void update_install(bool allow_key_override, std::filesystem::path executable, EventSink& events, Reply reply)
+void update_install(bool test_hooks, std::filesystem::path executable, EventSink& events, Reply reply)
 {
-    executor().run_in_pool([allow_key_override, executable = std::move(executable), &events, reply = std::move(reply)]() mutable {
-        auto const settings = current_settings(allow_key_override);
+    executor().run_in_pool([test_hooks, executable = std::move(executable), &events, reply = std::move(reply)]() mutable {
+        auto const settings = current_settings(test_hooks);
         std::optional<updater::Release> release;
         {
             std::lock_guard lock(release_mutex);

@@ -9,9 +9,9 @@
 
 namespace tessel::shell {
 
-// `allow_key_override`: only automation builds with test hooks may take the public key from the
-// environment.
-void update_check(bool allow_key_override, Reply reply);
-void update_install(bool allow_key_override, std::filesystem::path executable, EventSink& events, Reply reply);
+// `test_hooks`: the end-to-end tests' key may replace the built-in one (in builds with test hooks,
+// under automation, only).
+void update_check(bool test_hooks, Reply reply);
+void update_install(bool test_hooks, std::filesystem::path executable, EventSink& events, Reply reply);
 
 }

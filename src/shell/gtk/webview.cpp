@@ -36,7 +36,10 @@ Result<void> GtkApplication::print_view()
         g_object_unref(operation);
     }), job);
 
-    char const* target = test_hooks() ? std::getenv("TESSEL_E2E_PRINT_PATH") : nullptr;
+    char const* target = nullptr;
+#ifdef TESSEL_TEST_HOOKS
+    target = test_hooks() ? std::getenv("TESSEL_E2E_PRINT_PATH") : nullptr;
+#endif
     bool printing = true;
     if (target && *target) {
         // End-to-end tests print straight into a PDF file, without the dialog.
