@@ -42,6 +42,9 @@ export { placeAtPoint, type PointPlacement } from './chrome/placement';
 export { keyCaps, shortcutLabel } from './commands/platform';
 export { isTabKey } from './workspace/dialogKeys';
 
+// The clipboard
+export { writeClipboardText } from './clipboard';
+
 // The live text, frames and the workspace's window events
 export { useLiveEdit } from './workspace/edits';
 export { afterTwoFrames } from './paint';

@@ -6,7 +6,7 @@ import { buildDocument } from './build';
 import { writeDocument } from './write';
 
 // The examples write a tab as "→".
-const examples = (commonmarkExamples as { markdown: string; number: number; section: string }[]).map((example) => ({
+const examples = commonmarkExamples.map((example) => ({
   ...example,
   markdown: example.markdown.replace(/→/g, '\t'),
 }));
