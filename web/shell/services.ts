@@ -75,7 +75,9 @@ export { savedMessage } from './saving/messages';
 export type { SaveOptions } from './saving/saver';
 
 // Find
-export { findMatches } from './find/matching';
+export { findMatches, wrapIndex } from './find/matching';
+export { collectTextNodes, matchRange, type TextIndex, type TextSpan } from './find/textNodes';
+export { clearHighlights, paintHighlights, scrollToCentre } from './find/highlight';
 export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider, type TextMatch } from './find/types';
 
 // The pane contract and the descriptor a pane folder exports

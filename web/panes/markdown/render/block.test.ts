@@ -58,6 +58,17 @@ describe('protected block renderer', () => {
     expect(dom.querySelector('#fn-x')).not.toBeNull();
   });
 
+  it('resolves references against the definitions elsewhere in the document, numbered in its order', () => {
+    const definitions = () => '[ref]: https://example.org/ref\n\n[^a]: first\n\n[^n]: second';
+    const dom = render('see [the ref][ref] and a note[^n]', 'paragraph', context({ definitions }));
+    expect(dom.querySelector('a[href="https://example.org/ref"]')!.textContent).toBe('the ref');
+    expect(dom.querySelector('sup#fnref-n')!.textContent).toBe('[2]');
+    // The definitions themselves are not shown with the block.
+    expect(dom.textContent).not.toContain('second');
+    const note = render('[^n]: second', 'footnoteDefinition', context({ definitions }));
+    expect(note.querySelector('#fn-n sup')!.textContent).toBe('2');
+  });
+
   it('renders a table with the first row as header cells, aligned by column', () => {
     const dom = render('| a | b |\n|---|--:|\n| 1 | 2 |', 'table');
     const cells = [...dom.querySelectorAll('tr')].map((row) => [...row.children].map((cell) => `${cell.tagName}:${(cell as HTMLElement).style.textAlign}`));

@@ -23,15 +23,18 @@ export function renderBlock(source: string, mdastType: string, context: RenderCo
   const scope = new Scope();
   const done = (dom: HTMLElement): RenderedBlock => ({ dom, destroy: () => scope.dispose() });
   if (mdastType === 'html') return done(rawText(source, 'html'));
+  // References need the definitions: they are parsed after the block's own source and not shown.
+  const definitions = source.includes('[') ? (context?.definitions?.() ?? '') : '';
   let tree: Root;
   try {
-    tree = parseMarkdown(source);
+    tree = parseMarkdown(definitions ? `${source}\n\n${definitions}` : source);
   } catch {
     return done(rawText(source, mdastType));
   }
-  const renderer = new Renderer(tree, context, onTaskToggle, scope);
+  const own = definitions ? tree.children.filter((node) => (node.position?.start.offset ?? 0) < source.length) : tree.children;
+  const renderer = new Renderer(tree, context, onTaskToggle, scope, definitions ? source.length : 0);
   const container = h('div', { class: 'tl-pm-protected-markdown' });
-  for (const group of groupNodes(tree.children)) {
+  for (const group of groupNodes(own)) {
     if (group.kind === 'plain') container.append(...renderer.nodes(group.nodes));
     else container.append(smartView(group.hit, renderer));
   }

@@ -16,6 +16,11 @@ export interface RenderContext {
   onSourceJump(line: number): void;
   /** The document's headings, asked for only when a table of contents is drawn. */
   sourceHeadings(): readonly SourceHeading[];
+  /**
+   * The sources of the document's link and footnote definitions, one after the other, so that a
+   * block's references resolve against definitions that stand elsewhere in the document.
+   */
+  definitions?(): string;
 }
 
 /** Called when the user ticks or clears the check box of a task item. */

@@ -28,10 +28,15 @@ export function headingSlugs(tree: Root): Map<Heading, string> {
   return slugs;
 }
 
-/** Footnote numbers: the top-level definitions in order; a repeated identifier keeps its first number. */
-export function footnoteNumbers(tree: Root): Map<string, number> {
+/**
+ * Footnote numbers: the top-level definitions in order; a repeated identifier keeps its first
+ * number. Only definitions from offset `from` on count when that leaves any (the document's own
+ * definitions, parsed after a block's source).
+ */
+export function footnoteNumbers(tree: Root, from = 0): Map<string, number> {
   const numbers = new Map<string, number>();
-  for (const node of tree.children) {
+  const counted = tree.children.filter((node) => (node.position?.start.offset ?? 0) >= from);
+  for (const node of counted.some((node) => node.type === 'footnoteDefinition') ? counted : tree.children) {
     if (node.type === 'footnoteDefinition' && !numbers.has(node.identifier)) numbers.set(node.identifier, numbers.size + 1);
   }
   return numbers;
@@ -58,10 +63,12 @@ export class Renderer implements NodeRenderer {
     context: RenderContext | null,
     private readonly onTaskToggle: TaskToggle | null,
     private readonly scope: Scope,
+    /** Where the document's definitions start in the parsed text, when they were added after the source. */
+    definitionsFrom = 0,
   ) {
     this.context = presentContext(context);
     this.slugs = headingSlugs(tree);
-    this.footnotes = footnoteNumbers(tree);
+    this.footnotes = footnoteNumbers(tree, definitionsFrom);
     this.links = definitions(tree);
   }
 
@@ -132,9 +139,11 @@ export class Renderer implements NodeRenderer {
         });
         return h('sup', { id: `fnref-${node.identifier}` }, link);
       }
-      case 'footnoteDefinition':
+      case 'footnoteDefinition': {
         // Shown where it stands, so that it can be seen and its references land somewhere.
-        return h('div', { class: 'tl-md-footnote', id: `fn-${node.identifier}` }, h('sup', null, node.label ?? node.identifier), ...this.children(node));
+        const number = this.footnotes.get(node.identifier);
+        return h('div', { class: 'tl-md-footnote', id: `fn-${node.identifier}` }, h('sup', null, number === undefined ? (node.label ?? node.identifier) : String(number)), ...this.children(node));
+      }
       case 'thematicBreak':
         return h('hr');
       case 'blockquote':
