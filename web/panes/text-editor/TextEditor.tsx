@@ -129,7 +129,7 @@ function ToolButton({ label, title, onPress }: { label: string; title: string; o
       type="button"
       title={title}
       aria-label={title}
-      className="tl-focus h-6 min-w-7 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
+      className="tl-focus h-6 min-w-7 shrink-0 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
       // The editor keeps its focus and selection.
       onMouseDown={(event) => event.preventDefault()}
       onClick={onPress}
@@ -489,7 +489,7 @@ export function TextEditor(props: TextEditorProps) {
   return (
     <div data-tl-text-editor="" data-tl-language={language} className="flex h-full min-h-0 flex-col bg-panel text-paper">
       {language !== 'plain' && (
-        <div role="toolbar" aria-label="Source toolbar" className="flex shrink-0 items-center gap-0.5 border-b border-line px-2 py-1">
+        <div role="toolbar" aria-label="Source toolbar" className="flex shrink-0 flex-wrap items-center gap-0.5 border-b border-line px-2 py-1">
           <ToolButton label="fmt" title="Format source" onPress={withView((view) => actions.format(view))} />
           <Separator />
           <ToolButton label={folded ? 'unfold' : 'fold'} title={folded ? 'Unfold all' : 'Fold all'} onPress={toggleFold} />
@@ -500,7 +500,7 @@ export function TextEditor(props: TextEditorProps) {
             title={invisiblesShown ? 'Hide invisible characters' : 'Show invisible characters'}
             onPress={() => setInvisiblesShown((shown) => !shown)}
           />
-          {props.sourceToolbarActions && <div className="ml-auto flex items-center gap-0.5">{props.sourceToolbarActions}</div>}
+          {props.sourceToolbarActions && <div className="ml-auto flex shrink-0 items-center gap-0.5">{props.sourceToolbarActions}</div>}
         </div>
       )}
       {props.findBar && <div className="flex shrink-0 justify-end border-b border-line px-2 py-1">{props.findBar}</div>}

@@ -1,7 +1,7 @@
 // Fenced code: a bordered box with the fence's language and a copy button over the code,
 // highlighted once the box comes near the view. Until then, and when highlighting fails, the
 // code shows as plain text.
-import { writeClipboardText } from '../../../shell/services';
+import { logError, writeClipboardText } from '../../../shell/services';
 import { h } from './dom';
 import { cachedHighlight, highlight, PLAIN } from './highlight';
 import type { Scope } from './scope';
@@ -52,8 +52,9 @@ export function codeView(code: string, lang: string | null | undefined, scope: S
         (html) => {
           if (scope.alive) body.innerHTML = html;
         },
-        () => {
-          // The plain text stays.
+        (error: unknown) => {
+          // The plain text stays; the log says why.
+          logError('md:highlight:error', `${lang || PLAIN}: ${error instanceof Error ? error.message : String(error)}`);
         },
       );
     });
