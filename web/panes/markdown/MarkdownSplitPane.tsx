@@ -39,7 +39,13 @@ export function MarkdownSplitPane(props: MarkdownSplitPaneProps) {
     },
     [echoes, setLocalText],
   );
-  useEffect(() => fromWorkspace(text), [text, fromWorkspace]);
+  // The text from the workspace counts when it changes, not as the pane starts.
+  const lastText = useRef(text);
+  useEffect(() => {
+    if (text === lastText.current) return;
+    lastText.current = text;
+    fromWorkspace(text);
+  }, [text, fromWorkspace]);
   useEffect(() => subscribeEdits(documentPath, () => fromWorkspace(getEditSnapshot(documentPath))), [subscribeEdits, getEditSnapshot, documentPath, fromWorkspace]);
 
   /** An edit on either surface. */

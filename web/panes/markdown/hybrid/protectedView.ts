@@ -25,7 +25,7 @@ export class ProtectedBlockView implements NodeView {
   ) {
     this.dom = document.createElement('div');
     this.dom.className = 'tl-pm-protected-block';
-    this.dom.contentEditable = 'false';
+    this.dom.setAttribute('contenteditable', 'false');
     this.dom.title = PROTECTED_TOOLTIP;
     this.dom.addEventListener('dblclick', (event) => {
       if ((event.target as Element | null)?.closest?.(INTERACTIVE)) return;
