@@ -70,6 +70,23 @@ describe('save in place', () => {
     expect(host.toasts).toEqual([{ text: 'Saved a.txt', kind: 'success' }, ...told]);
   });
 
+  it.each([
+    ['CRLF line breaks', { lineEnding: 'crlf' as const }, 'one\r\ntwo\r\nthree\r\n'],
+    ['a byte-order mark', { bom: true }, '\uFEFFone\ntwo\nthree\n'],
+    ['both', { lineEnding: 'crlf' as const, bom: true }, '\uFEFFone\r\ntwo\r\nthree\r\n'],
+    ['neither', {}, 'one\ntwo\nthree\n'],
+  ])('a file read with %s is written back with them after an edit, in place and as a copy', async (_case, form, written) => {
+    setup([doc('/d/a.txt', { content: 'one\ntwo\n', ...form })]);
+    host.edits.set('/d/a.txt', 'one\ntwo\nthree\n');
+    await saver.onSave(host.docs[0]!);
+    expect(commandArgs('write_document')).toEqual([{ path: '/d/a.txt', content: written, encoding: 'UTF-8' }]);
+    // The record keeps the text as the editors see it, and its form for the next save.
+    expect(host.docs[0]).toMatchObject({ content: 'one\ntwo\nthree\n', ...form });
+    await saver.onSaveAs(host.docs[0]!);
+    expect(commandArgs('write_document')[1]).toEqual({ path: '/d/chosen.txt', content: written, encoding: 'UTF-8' });
+    expect(host.docs[0]).toMatchObject({ path: '/d/chosen.txt', ...form });
+  });
+
   it('two quick saves of one document write once', async () => {
     host.edits.set('/d/a.txt', 'x');
     const [first, second] = await Promise.all([saver.onSave(host.docs[0]!), saver.onSave(host.docs[0]!)]);

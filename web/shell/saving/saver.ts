@@ -16,6 +16,7 @@ import {
   type Fingerprint,
 } from '../bridge';
 import { logError, logEvent, logPerf } from '../diagnostics';
+import type { TextForm } from '../textForm';
 import type { PaneHooksContext } from '../workspace/descriptor';
 import { paneFor } from '../workspace/registry';
 import { isLocalFile } from '../workspace/rules';
@@ -26,6 +27,14 @@ import type { SaveHost } from './host';
 import { savedMessage, switchedToUtf8Message } from './messages';
 import { proposedSaveAsName } from './naming';
 import { createSingleFlight } from './singleFlight';
+
+/** The line breaks and byte-order mark a record was read with. */
+function textFormOf(doc: OpenDocument): TextForm {
+  const form: TextForm = {};
+  if (doc.lineEnding) form.lineEnding = doc.lineEnding;
+  if (doc.bom) form.bom = true;
+  return form;
+}
 
 export interface SaveOptions {
   silent?: boolean;
@@ -108,7 +117,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     const path = doc.path;
     const text = liveText(doc);
     try {
-      const encoding = await writeDocument(path, text, doc.encoding);
+      const encoding = await writeDocument(path, text, doc.encoding, textFormOf(doc));
       host.markSelfSaved(path);
       const fingerprint = await refreshFingerprint(path);
       const typed = keepTyping(path, path, text);
@@ -154,7 +163,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     try {
       const chosen = await saveFileDialog(proposedSaveAsName(doc.path, text, doc.format), doc.format);
       if (chosen === null) return null;
-      const encoding = await writeDocument(chosen, text, doc.encoding);
+      const encoding = await writeDocument(chosen, text, doc.encoding, textFormOf(doc));
       host.markSelfSaved(chosen);
       const fingerprint = await refreshFingerprint(chosen);
       releaseReplaced(doc.path, chosen);
@@ -165,6 +174,8 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
         format: detectFormat(chosen),
         content: text,
         encoding,
+        // The copy keeps the file's line breaks and byte-order mark.
+        ...textFormOf(doc),
         ...(fingerprint ? { fingerprint } : {}),
       });
       if (chosen !== doc.path) host.setEdit(doc.path, undefined);

@@ -144,7 +144,10 @@ describe('Workspace', () => {
     await click(row('/d/a.md').querySelector('button')!);
     await settle();
     expect(row('/d/a.md').dataset.tlActive).toBe('true');
-    expect(layer('/d/a.md').querySelector<HTMLTextAreaElement>('[data-testid="editor"]')!.dataset.language).toBe('markdown');
+    // A Markdown file opens rendered; its source view shows the source in the Markdown editor.
+    await vi.waitFor(() => expect(layer('/d/a.md').querySelector('[aria-label="Markdown Hybrid editor"]')).not.toBeNull(), { timeout: 10000 });
+    await act(async () => ws.onChangeView('source'));
+    await vi.waitFor(() => expect(layer('/d/a.md').querySelector<HTMLTextAreaElement>('[data-testid="editor"]')!.dataset.language).toBe('markdown'));
     // Switching away keeps the other layer and its editor in place, hidden.
     expect(layer('/d/b.txt')).toBe(bLayer);
     expect(bLayer.getAttribute('aria-hidden')).toBe('true');
@@ -269,7 +272,8 @@ describe('Workspace', () => {
     await render();
     await vi.waitFor(() => expect(backend.shell.call).toHaveBeenCalledWith('guard_close', { enabled: true }));
     await act(async () => void (await ws.open('/d/a.md')));
-    await settle();
+    await act(async () => ws.onChangeView('source'));
+    await vi.waitFor(() => expect(layer('/d/a.md').querySelector('textarea')).not.toBeNull(), { timeout: 10000 });
     await type(layer('/d/a.md').querySelector('textarea')!, 'a, edited');
     await act(async () => backend.shell.emit('close-requested', null));
     const ask = dialog('unsaved-changes')!;
