@@ -82,7 +82,7 @@ export function HybridSurface({ text, documentPath, context, onChange, afterChan
   };
 
   return (
-    <div ref={scroller} data-tl-hybrid-scroll="" onMouseDown={onMouseDown} className="tl-md-scroll min-h-0 min-w-0 flex-1 overflow-auto px-8 py-6">
+    <div ref={scroller} data-tl-hybrid-scroll="" data-tl-near-root="" onMouseDown={onMouseDown} className="tl-md-scroll min-h-0 min-w-0 flex-1 overflow-auto px-8 py-6">
       <div ref={host} className="tl-md-column reading" />
     </div>
   );

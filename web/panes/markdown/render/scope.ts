@@ -18,19 +18,31 @@ export class Scope {
     for (const fn of this.disposers.splice(0).reverse()) fn();
   }
 
-  /** Runs `start` once `element` is near the visible part of the page (at once where that cannot be told). */
+  /**
+   * Runs `start` once `element` is near the visible part of its scrolling area (the closest
+   * element marked `data-tl-near-root`, else the page); at once where that cannot be told. The
+   * element may be attached to the page just after this call.
+   */
   whenNear(element: Element, start: () => void): void {
-    const watcher = nearWatcher();
-    if (!watcher) {
+    if (typeof IntersectionObserver !== 'function') {
       start();
       return;
     }
-    watcher.watch(element, () => {
-      if (this.alive) start();
-    });
-    this.onDispose(() => watcher.unwatch(element));
+    const watch = () => {
+      if (!this.alive) return;
+      const watcher = nearWatcher(element.isConnected ? element.closest(NEAR_ROOT) : null);
+      watcher.watch(element, () => {
+        if (this.alive) start();
+      });
+      this.onDispose(() => watcher.unwatch(element));
+    };
+    if (element.isConnected) watch();
+    else queueMicrotask(watch);
   }
 }
+
+/** Marks the scrolling area whose visible part decides what is near. */
+export const NEAR_ROOT = '[data-tl-near-root]';
 
 /** How far outside the visible area (pixels above and below) a view counts as near. */
 export const NEAR_MARGIN_PX = 1200;
@@ -40,12 +52,13 @@ interface NearWatcher {
   unwatch(element: Element): void;
 }
 
-let shared: NearWatcher | null | undefined;
+const watchers = new WeakMap<Element | Document, NearWatcher>();
 
-/** One observer for every view of the page. */
-function nearWatcher(): NearWatcher | null {
-  if (shared !== undefined) return shared;
-  if (typeof IntersectionObserver !== 'function') return (shared = null);
+/** One observer per scrolling area. */
+function nearWatcher(root: Element | null): NearWatcher {
+  const key = root ?? document;
+  let watcher = watchers.get(key);
+  if (watcher) return watcher;
   const waiting = new Map<Element, () => void>();
   const observer = new IntersectionObserver(
     (entries) => {
@@ -57,9 +70,9 @@ function nearWatcher(): NearWatcher | null {
         start?.();
       }
     },
-    { rootMargin: `${NEAR_MARGIN_PX}px 0px` },
+    { root, rootMargin: `${NEAR_MARGIN_PX}px 0px` },
   );
-  shared = {
+  watcher = {
     watch(element, start) {
       waiting.set(element, start);
       observer.observe(element);
@@ -68,5 +81,6 @@ function nearWatcher(): NearWatcher | null {
       if (waiting.delete(element)) observer.unobserve(element);
     },
   };
-  return shared;
+  watchers.set(key, watcher);
+  return watcher;
 }
