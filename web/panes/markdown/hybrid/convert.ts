@@ -8,6 +8,23 @@ import type { Mark, Node as PMNode } from 'prosemirror-model';
 import { isCallout } from '../smart/callout';
 import { schema } from './schema';
 
+/**
+ * The syntax node each raw block was made from, with the offset where the block's source starts in
+ * the text that was parsed: the block renderer reuses it instead of parsing the source again.
+ */
+const parsedNodes = new WeakMap<PMNode, ParsedBlock>();
+
+export interface ParsedBlock {
+  node: RootContent;
+  /** Where the block's source starts in the offsets of `node`. */
+  offset: number;
+}
+
+/** The syntax node a raw block was made from, while the block is the one that was made. */
+export function parsedBlock(block: PMNode): ParsedBlock | undefined {
+  return parsedNodes.get(block);
+}
+
 /** Where a parsed piece of text sits in the whole text: its first offset and the line before its first line. */
 export interface Base {
   offset: number;
@@ -161,12 +178,14 @@ class Converter {
   }
 
   raw(node: RootContent, prefix: string, mdastType: string = node.type): PMNode {
-    return schema.nodes.raw_block.create({
+    const block = schema.nodes.raw_block.create({
       prefix,
       rawSource: this.source(node),
       mdastType,
       sourceLine: this.base.line + node.position!.start.line,
     });
+    parsedNodes.set(block, { node, offset: node.position!.start.offset! });
+    return block;
   }
 }
 

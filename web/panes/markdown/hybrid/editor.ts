@@ -18,11 +18,11 @@ import { schema } from './schema';
 import { blockText, writeDocument } from './write';
 
 /** Texts longer than this show their first piece at once and the rest after it. */
-export const PROGRESSIVE_CHARS = 96 * 1024;
-/** The first piece of a long text: more than a screen. */
-export const FIRST_PIECE_CHARS = 12 * 1024;
-/** Each later piece. */
-export const LATER_PIECE_CHARS = 32 * 1024;
+export const PROGRESSIVE_CHARS = 32 * 1024;
+/** The first piece of a long text: a little more than a screen. */
+export const FIRST_PIECE_CHARS = 6 * 1024;
+/** Each later piece: small enough that the window answers keys and paints between two pieces. */
+export const LATER_PIECE_CHARS = 16 * 1024;
 
 /** Marks the transactions that add the blocks of a long text as they are parsed. */
 const APPENDING = 'tl-md-append';
@@ -189,9 +189,16 @@ export class HybridEditor {
     return true;
   }
 
-  /** Adds the rest of a long text a piece at a time, each in a task of its own. */
+  /** Adds the rest of a long text a piece at a time, each in a task of its own after the window has painted. */
   private loadRest(build: ProgressiveBuild): void {
+    let frame: number | null = null;
     let timer: ReturnType<typeof setTimeout> | null = null;
+    const later = () => {
+      frame = requestAnimationFrame(() => {
+        frame = null;
+        timer = setTimeout(step, 0);
+      });
+    };
     const step = () => {
       timer = null;
       if (this.destroyed || this.loading !== handle) return;
@@ -209,16 +216,18 @@ export class HybridEditor {
       }
       this.view.dispatch(tr);
       if (build.done) this.loading = null;
-      else timer = setTimeout(step, 0);
+      else later();
     };
     const handle = {
       cancel: () => {
+        if (frame !== null) cancelAnimationFrame(frame);
         if (timer !== null) clearTimeout(timer);
+        frame = null;
         timer = null;
       },
     };
     this.loading = handle;
-    timer = setTimeout(step, 0);
+    later();
   }
 
   /** Whether the text is still being added a piece at a time. */

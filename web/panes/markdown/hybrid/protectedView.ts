@@ -6,6 +6,7 @@ import type { Node as PMNode } from 'prosemirror-model';
 import type { EditorView, NodeView } from 'prosemirror-view';
 import { renderBlock, type RenderedBlock } from '../render/block';
 import type { RenderContext } from '../render/context';
+import { parsedBlock } from './convert';
 import { toggleTask } from './task';
 
 export const PROTECTED_TOOLTIP = 'Double-click to edit this block in source';
@@ -43,15 +44,21 @@ export class ProtectedBlockView implements NodeView {
 
   private render(): void {
     this.rendered?.destroy();
-    this.rendered = renderBlock(this.node.attrs.rawSource as string, this.node.attrs.mdastType as string, this.context, (item, checked) => this.toggle(item, checked));
+    this.rendered = renderBlock(
+      this.node.attrs.rawSource as string,
+      this.node.attrs.mdastType as string,
+      this.context,
+      (item, checked, offset = 0) => this.toggle(item, checked, offset),
+      parsedBlock(this.node),
+    );
     this.dom.replaceChildren(this.rendered.dom);
   }
 
-  private toggle(item: ListItem, checked: boolean): void {
+  private toggle(item: ListItem, checked: boolean, offset: number): void {
     const pos = this.getPos();
     const start = item.position?.start.offset;
     if (pos === undefined || typeof start !== 'number') return;
-    const source = toggleTask(this.node.attrs.rawSource as string, start, checked);
+    const source = toggleTask(this.node.attrs.rawSource as string, start - offset, checked);
     if (source === null) return;
     this.view.dispatch(this.view.state.tr.setNodeMarkup(pos, undefined, { ...this.node.attrs, rawSource: source }));
   }

@@ -23,8 +23,11 @@ export interface RenderContext {
   definitions?(): string;
 }
 
-/** Called when the user ticks or clears the check box of a task item. */
-export type TaskToggle = (item: ListItem, checked: boolean) => void;
+/**
+ * Called when the user ticks or clears the check box of a task item. The item's offsets count from
+ * `offset` (0 when they count from the start of the block's source).
+ */
+export type TaskToggle = (item: ListItem, checked: boolean, offset?: number) => void;
 
 /** The context when it counts: a document path is given. */
 export function presentContext(context: RenderContext | null | undefined): RenderContext | null {
