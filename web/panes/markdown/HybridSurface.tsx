@@ -1,7 +1,7 @@
 // The hybrid editor in its scrolling area: created when the pane mounts (and anew for another
 // document), fed the pane's text, with the timing records of its first mount.
 import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from 'react';
-import { afterTwoFrames, logEvent, logPerf } from '../../shell/services';
+import { afterTwoFrames, logEvent, logPerf, useSettings } from '../../shell/services';
 import { HybridEditor } from './hybrid/editor';
 import { marginSelect } from './hybrid/margin';
 import type { RenderContext } from './render/context';
@@ -70,6 +70,12 @@ export function HybridSurface({ text, documentPath, context, onChange, afterChan
   useEffect(() => {
     editorRef.current?.setText(text);
   }, [text, editorRef]);
+
+  // Spelling is checked as the settings say.
+  const { settings } = useSettings();
+  useEffect(() => {
+    editorRef.current?.view.dom.setAttribute('spellcheck', settings.spellcheck ? 'true' : 'false');
+  }, [settings.spellcheck, documentPath, editorRef]);
 
   // A press on the padding around the document: the margin rule over the whole area, else the editor takes the focus.
   const onMouseDown = (event: React.MouseEvent) => {

@@ -61,11 +61,15 @@ export function MarkdownSplitPane(props: MarkdownSplitPaneProps) {
 
   // The source drawer, and jumps to a source line that wait for it.
   const pendingLine = useRef<number | null>(null);
-  const drawer = useMarkdownSourceDrawer(localText, (_editor: EditorView, jump) => {
-    const line = pendingLine.current;
-    pendingLine.current = null;
-    if (line !== null) jump(line);
-  });
+  const drawer = useMarkdownSourceDrawer(
+    localText,
+    (_editor: EditorView, jump) => {
+      const line = pendingLine.current;
+      pendingLine.current = null;
+      if (line !== null) jump(line);
+    },
+    showSource,
+  );
   const { jumpSourceToLine, editor: sourceEditor } = drawer;
   const requestSourceJump = useCallback(
     (line: number) => {

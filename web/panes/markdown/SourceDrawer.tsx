@@ -17,19 +17,22 @@ export const RESTORE_TITLE = 'Restore markdown split';
 const OUTLINE_AT_ONCE_CHARS = 64 * 1024;
 const OUTLINE_DELAY_MS = 400;
 
-/** The outline of `text`, read again a moment after it changes. */
-function useOutline(text: string): OutlineEntry[] {
-  const [outline, setOutline] = useState<OutlineEntry[]>(() => (text.length <= OUTLINE_AT_ONCE_CHARS ? headingOutline(text) : []));
-  const first = useRef(true);
+/** The outline of `text` while the drawer is shown, read again a moment after the text changes. */
+function useOutline(text: string, shown: boolean): OutlineEntry[] {
+  const [outline, setOutline] = useState<OutlineEntry[]>(() => (shown && text.length <= OUTLINE_AT_ONCE_CHARS ? headingOutline(text) : []));
+  const read = useRef<string | null>(shown && text.length <= OUTLINE_AT_ONCE_CHARS ? text : null);
   useEffect(() => {
-    if (first.current && text.length <= OUTLINE_AT_ONCE_CHARS) {
-      first.current = false;
-      return;
-    }
-    first.current = false;
-    const timer = setTimeout(() => setOutline(headingOutline(text)), text.length <= OUTLINE_AT_ONCE_CHARS ? 0 : OUTLINE_DELAY_MS);
+    // Reading a long text's outline means parsing all of it: never while the drawer is closed.
+    if (!shown || read.current === text) return;
+    const timer = setTimeout(
+      () => {
+        read.current = text;
+        setOutline(headingOutline(text));
+      },
+      text.length <= OUTLINE_AT_ONCE_CHARS ? 0 : OUTLINE_DELAY_MS,
+    );
     return () => clearTimeout(timer);
-  }, [text]);
+  }, [text, shown]);
   return outline;
 }
 
@@ -182,8 +185,8 @@ export function MarkdownSourceDrawer(props: MarkdownSourceDrawerProps) {
   );
 }
 
-/** The drawer's state for a pane: width, modes, where the source was left, and the editor. */
-export function useMarkdownSourceDrawer(text: string, onReady: (editor: EditorView, jump: (line: number) => void) => void) {
+/** The drawer's state for a pane: width, modes, where the source was left, and the editor. `shown` while the drawer is open. */
+export function useMarkdownSourceDrawer(text: string, onReady: (editor: EditorView, jump: (line: number) => void) => void, shown = true) {
   const [sourceWidth, setSourceWidth] = useState(DEFAULT_SOURCE_WIDTH);
   const [sourceFullscreen, setSourceFullscreen] = useState(false);
   const [sourceFocusMode, setSourceFocusMode] = useState(false);
@@ -193,7 +196,7 @@ export function useMarkdownSourceDrawer(text: string, onReady: (editor: EditorVi
   const stopJump = useRef<(() => void) | null>(null);
   const latestReady = useRef(onReady);
   latestReady.current = onReady;
-  const headings = useOutline(text);
+  const headings = useOutline(text, shown);
 
   const jumpSourceToLine = useCallback((line: number) => {
     stopJump.current?.();

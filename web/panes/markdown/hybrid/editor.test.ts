@@ -1,7 +1,8 @@
 import { TextSelection } from 'prosemirror-state';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { RenderContext } from '../render/context';
-import { HybridEditor, lineOfBlock } from './editor';
+import { buildDocument } from './build';
+import { HybridEditor, lineOfBlock, PROGRESSIVE_CHARS } from './editor';
 import { HybridSearch } from './search';
 
 beforeAll(() => {
@@ -133,6 +134,24 @@ describe('hybrid editor', () => {
     expect(words.view.state.doc.childCount).toBe(1);
     expect(words.view.state.doc.firstChild!.type.name).toBe('paragraph');
   });
+
+  it('adds a long text a piece at a time, writing back all of it meanwhile, without drawing the first blocks again', async () => {
+    const section = (i: number) => `## Part ${i}\n\nText of part ${i} with **bold** words.\n\n\`\`\`\ncode ${i}\n\`\`\`\n\n| a | b |\n|---|---|\n| ${i} | x |\n`;
+    let text = '';
+    for (let i = 0; text.length < PROGRESSIVE_CHARS * 2; i += 1) text += `${section(i)}\n`;
+    text += '\n\n';
+    const { editor, onChange, view } = open(text);
+    expect(view.dom.hasAttribute('data-tl-loading')).toBe(true);
+    const firstBlock = view.dom.firstElementChild;
+    // An edit while the rest is still coming writes back the whole text.
+    type(editor, after(editor, 'Text of part 0'), '!');
+    expect(onChange).toHaveBeenLastCalledWith(text.replace('Text of part 0', 'Text of part 0!'));
+    await vi.waitFor(() => expect(view.dom.hasAttribute('data-tl-loading')).toBe(false), { timeout: 30000 });
+    expect(view.dom.firstElementChild).toBe(firstBlock);
+    expect(editor.text).toBe(text.replace('Text of part 0', 'Text of part 0!'));
+    expect(view.state.doc.childCount).toBe(buildDocument(text).childCount);
+    expect(view.state.doc.attrs.trailing).toBe('\n\n\n\n');
+  }, 60_000);
 
   it('finds text in the rendered document without matching across blocks', () => {
     const { editor } = open('xa\n\nay\n');

@@ -68,10 +68,33 @@ export function lineOfBlock(doc: PMNode, pos: number): number {
   return found;
 }
 
+/**
+ * Turns off the editor's keeping of the scroll position across updates. Where the page cannot
+ * anchor scrolling itself, the editor measures the page before and after every update to keep what
+ * is in view in place, and in this webview that lays out the whole document on every keystroke.
+ * Edits change what is in view or below it, so nothing above the view moves anyway.
+ */
+function keepNoScroll(view: EditorView): void {
+  // The editor leaves the keeping to the page when this is set.
+  const style = view.dom.style as unknown as Record<string, string | undefined>;
+  if (style.overflowAnchor === undefined) style.overflowAnchor = 'none';
+}
+
+/** What a long text most likely ends with after its last block: its final line breaks. */
+export function finalBreaks(text: string): string {
+  return /(?:\r\n|\r|\n)*$/.exec(text)![0];
+}
+
 export class HybridEditor {
   readonly view: EditorView;
   /** The text the document writes back. */
   private written: string;
+  /**
+   * While a long text is still being added: the part not yet built into blocks. It is written
+   * before the document's trailing text, which is set once, as the text's final line breaks: a
+   * change of a document attribute makes the view draw every block again.
+   */
+  private pending = '';
   private composing = false;
   private destroyed = false;
   private loading: { cancel(): void } | null = null;
@@ -83,13 +106,15 @@ export class HybridEditor {
   ) {
     this.written = text;
     const progressive = text.length > PROGRESSIVE_CHARS ? new ProgressiveBuild(text) : null;
-    const doc = progressive ? progressive.first(FIRST_PIECE_CHARS) : buildDocument(text);
+    let doc = progressive ? progressive.first(FIRST_PIECE_CHARS) : buildDocument(text);
+    if (progressive && !progressive.done) doc = this.holdRest(doc, doc.attrs.trailing as string, finalBreaks(text));
     options.onBuilt?.();
     this.view = new EditorView(place, {
       state: this.createState(doc),
       dispatchTransaction: (tr) => this.dispatch(tr),
-      attributes: { 'aria-label': 'Markdown Hybrid editor', class: 'tl-md-hybrid', 'data-tl-markdown-root': '', spellcheck: 'true' },
+      attributes: { 'aria-label': 'Markdown Hybrid editor', class: 'tl-md-hybrid', 'data-tl-markdown-root': '' },
     });
+    keepNoScroll(this.view);
     if (progressive && !progressive.done) this.loadRest(progressive);
   }
 
@@ -153,7 +178,7 @@ export class HybridEditor {
   }
 
   private report(): void {
-    const text = writeDocument(this.view.state.doc);
+    const text = writeDocument(this.view.state.doc, this.pending);
     if (text === this.written) return;
     this.written = text;
     this.options.onChange(text);
@@ -189,6 +214,17 @@ export class HybridEditor {
     return true;
   }
 
+  /**
+   * `doc` with `trailing` (all the text after its blocks) split into the part still to come, kept
+   * aside, and the document's trailing text, `breaks` when the text after the blocks ends with them.
+   */
+  private holdRest(doc: PMNode, rest: string, breaks: string): PMNode {
+    const fits = rest.endsWith(breaks);
+    this.pending = fits ? rest.slice(0, rest.length - breaks.length) : rest;
+    const trailing = fits ? breaks : '';
+    return doc.attrs.trailing === trailing ? doc : schema.nodes.doc.create({ trailing }, doc.content);
+  }
+
   /** Adds the rest of a long text a piece at a time, each in a task of its own after the window has painted. */
   private loadRest(build: ProgressiveBuild): void {
     let frame: number | null = null;
@@ -204,22 +240,38 @@ export class HybridEditor {
       if (this.destroyed || this.loading !== handle) return;
       const progress = build.next(LATER_PIECE_CHARS);
       if (!progress) {
+        handle.cancel();
         this.loading = null;
         return;
       }
       const { state } = this.view;
       let tr = state.tr.setMeta(APPENDING, true).setMeta('addToHistory', false);
       if (progress.kind === 'replace') {
+        this.pending = '';
         tr = tr.replaceWith(0, state.doc.content.size, progress.doc.content).setDocAttribute('trailing', progress.doc.attrs.trailing);
       } else {
-        tr = tr.insert(state.doc.content.size, Fragment.from(progress.blocks)).setDocAttribute('trailing', progress.trailing);
+        tr = tr.insert(state.doc.content.size, Fragment.from(progress.blocks));
+        const trailing = state.doc.attrs.trailing as string;
+        // The text after the blocks normally still ends with the trailing text set at the start;
+        // where it does not (a fence left open to the end), the trailing text changes once.
+        if (progress.trailing.endsWith(trailing) && (!build.done || progress.trailing === trailing)) {
+          this.pending = progress.trailing.slice(0, progress.trailing.length - trailing.length);
+        } else {
+          this.pending = '';
+          tr = tr.setDocAttribute('trailing', progress.trailing);
+        }
       }
       this.view.dispatch(tr);
-      if (build.done) this.loading = null;
-      else later();
+      if (build.done) {
+        handle.cancel();
+        this.loading = null;
+      } else {
+        later();
+      }
     };
     const handle = {
       cancel: () => {
+        this.view.dom.removeAttribute('data-tl-loading');
         if (frame !== null) cancelAnimationFrame(frame);
         if (timer !== null) clearTimeout(timer);
         frame = null;
@@ -227,6 +279,8 @@ export class HybridEditor {
       },
     };
     this.loading = handle;
+    // Marks the editor while the rest of the text is still coming.
+    this.view.dom.setAttribute('data-tl-loading', '');
     later();
   }
 
@@ -245,10 +299,16 @@ export class HybridEditor {
     if (text === this.written) return;
     this.loading?.cancel();
     this.loading = null;
-    const doc = rebuildDocument(this.view.state.doc, this.written, text);
+    let old = this.view.state.doc;
+    if (this.pending !== '') {
+      old = schema.nodes.doc.create({ trailing: this.pending + (old.attrs.trailing as string) }, old.content);
+      this.pending = '';
+    }
+    const doc = rebuildDocument(old, this.written, text);
     this.written = text;
     const selection = this.view.state.selection;
-    let state = this.createState(doc);
+    // The same plugins, so that the view keeps every block it can; the history starts over.
+    let state = EditorState.create({ doc, plugins: this.view.state.plugins });
     // The caret stays where it was, as far as the new document allows.
     const head = Math.min(selection.head, doc.content.size);
     try {

@@ -21,8 +21,12 @@ export function blockText(block: PMNode): string {
   return text;
 }
 
-/** The whole text: each block after its prefix, then the trailing text. */
-export function writeDocument(doc: PMNode): string {
+/**
+ * The whole text: each block after its prefix, then the trailing text. `pending` is text not yet
+ * built into blocks (the rest of a long document still being added), which comes before the
+ * trailing text.
+ */
+export function writeDocument(doc: PMNode, pending = ''): string {
   const parts: string[] = [];
   doc.forEach((block, _offset, index) => {
     const prefix = block.attrs.prefix as string;
@@ -30,7 +34,7 @@ export function writeDocument(doc: PMNode): string {
     // blank line, so that it stays a block of its own when the text is read again.
     parts.push(prefix === '' && index > 0 ? '\n\n' : prefix, blockText(block));
   });
-  parts.push(doc.attrs.trailing as string);
+  parts.push(pending, doc.attrs.trailing as string);
   return parts.join('');
 }
 
