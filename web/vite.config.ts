@@ -72,7 +72,7 @@ export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   base: '/',
   publicDir: 'public',
-  plugins: [react(), tailwindcss(), pdfjsAssets(), startChunkPreloads([/\/shell\/desktop\.ts$/, /\/panes\/(pdf|docx)\//])],
+  plugins: [react(), tailwindcss(), pdfjsAssets(), startChunkPreloads([/\/shell\/desktop\.ts$/, /\/panes\/(pdf|docx)\//, /\/pdfjs-dist\/build\/pdf\.mjs$/])],
   define: {
     // The application version, shown in About; it matches the backend's project version.
     __APP_VERSION__: JSON.stringify(pkg.version),

@@ -13,7 +13,7 @@ import { clampPage, nearestVisiblePdfPage, pageFromField } from './pageEntry';
 import { PageRenderer } from './pages';
 import { readPanel, togglePanel, writePanel, type SidePanel } from './panel';
 import { PasswordDialog } from './PasswordDialog';
-import { printLoader } from './pdfjs';
+import { printLoader, sharedWorker } from './pdfjs';
 import { Thumbnails } from './Thumbnails';
 import { Toolbar } from './Toolbar';
 import { useSearch } from './useSearch';
@@ -22,6 +22,9 @@ import { fitScale, rotatedSize, scaleFromField, WHEEL_STEP, ZOOM_STEP, zoomBy, t
 import './pdf.css';
 
 export { nearestVisiblePdfPage } from './pageEntry';
+
+// The viewer's code loads when a PDF opens: its worker starts booting at once, while the file is read.
+void sharedWorker().catch(() => {});
 
 /** How many frames a restored page's frame is looked for. */
 const RESTORE_FRAMES = 30;
