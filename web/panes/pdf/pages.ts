@@ -16,8 +16,11 @@ import type { Size } from './zoom';
 
 /** The margin above and below the view within which pages render. */
 export const RENDER_MARGIN = '150% 0px 150% 0px';
-/** Pages whose canvases are drawn at the same time; the rest wait, nearest to the current page first. */
-const PARALLEL_RENDERS = 2;
+/**
+ * Pages whose canvases are drawn at the same time; the rest wait, nearest to the current page
+ * first. One at a time: the worker and the main thread give the page in view all they have.
+ */
+const PARALLEL_RENDERS = 1;
 
 export interface PageEvents {
   /** A page's size at scale 1 (its own and the user rotation applied) differs from its frame's. */
@@ -56,6 +59,10 @@ export class PageRenderer {
   private readonly slow = new Map<number, number>();
   private readonly textLayers = new Map<number, HTMLElement>();
   private readonly waiting = new Set<number>();
+  /** Text and link layers of drawn pages, built once no canvas is waiting. */
+  private readonly layerJobs: (() => void)[] = [];
+  /** Canvases of the scale before, stretched to their frames until the page is drawn again. */
+  private readonly stale = new Map<number, HTMLElement>();
   private running = 0;
   private observer: IntersectionObserver | null = null;
   private pdfjs: Pdfjs | null = null;
@@ -119,11 +126,13 @@ export class PageRenderer {
     this.observer?.disconnect();
     this.observer = null;
     this.clearAll();
+    for (const page of [...this.stale.keys()]) this.dropStale(page);
     this.doc = null;
   }
 
   private restart(): void {
     this.observer?.disconnect();
+    this.keepStale();
     this.clearAll();
     this.visible.clear();
     if (!this.doc) {
@@ -138,6 +147,7 @@ export class PageRenderer {
     for (const entry of entries) {
       const page = Number((entry.target as HTMLElement).dataset.pdfPage);
       if (!Number.isInteger(page) || this.frames.get(page) !== entry.target) continue;
+      if (!entry.isIntersecting) this.dropStale(page);
       if (entry.isIntersecting) {
         this.visible.add(page);
         if (!this.rendered.has(page)) this.waiting.add(page);
@@ -152,6 +162,7 @@ export class PageRenderer {
   }
 
   private pump(): void {
+    while (this.running === 0 && this.waiting.size === 0 && this.layerJobs.length > 0) this.layerJobs.shift()!();
     while (this.running < PARALLEL_RENDERS && this.waiting.size > 0) {
       const current = this.currentPage();
       let next = -1;
@@ -166,7 +177,48 @@ export class PageRenderer {
     }
   }
 
+  /**
+   * Before a redraw at another scale or rotation: the canvases of the pages in view stay, without
+   * their text and links, stretched to their frames, so the view never goes blank meanwhile.
+   */
+  private keepStale(): void {
+    for (const page of this.visible) {
+      const layers = this.frames.get(page)?.querySelector<HTMLElement>(LAYERS_SELECTOR);
+      const canvas = layers?.querySelector('canvas');
+      const cancel = this.rendered.get(page);
+      if (!layers || !canvas || !cancel) continue;
+      this.rendered.delete(page);
+      this.waiting.delete(page);
+      if (canvas.closest('[data-pdf-stale]')) {
+        // Still showing the placeholder of an earlier scale: it stays while the page draws again.
+        cancel();
+        continue;
+      }
+      const placeholder = document.createElement('div');
+      placeholder.dataset.pdfStale = '';
+      placeholder.style.cssText = 'position:absolute;inset:0;overflow:hidden';
+      canvas.style.width = '100%';
+      canvas.style.height = '100%';
+      placeholder.append(canvas);
+      layers.append(placeholder);
+      // The page's drawing and layers stop; the canvas, now a placeholder, stays.
+      cancel();
+      this.stale.set(page, layers);
+    }
+  }
+
+  private dropStale(page: number): void {
+    const layers = this.stale.get(page);
+    if (!layers) return;
+    this.stale.delete(page);
+    for (const placeholder of layers.querySelectorAll('[data-pdf-stale]')) {
+      release(placeholder.querySelector('canvas'));
+      placeholder.remove();
+    }
+  }
+
   private clear(page: number): void {
+    this.dropStale(page);
     this.waiting.delete(page);
     this.slow.delete(page);
     const cancel = this.rendered.get(page);
@@ -176,6 +228,7 @@ export class PageRenderer {
 
   private clearAll(): void {
     this.waiting.clear();
+    this.layerJobs.length = 0;
     for (const page of [...this.rendered.keys()]) this.clear(page);
     this.slow.clear();
   }
@@ -197,8 +250,8 @@ export class PageRenderer {
       cancelled = true;
       task?.cancel();
       text?.cancel();
-      layers.replaceChildren();
-      release(canvas);
+      for (const child of [...layers.children]) if (!child.hasAttribute('data-pdf-stale')) child.remove();
+      if (!canvas?.closest('[data-pdf-stale]')) release(canvas);
       this.textLayers.delete(n);
       page?.cleanup();
     });
@@ -221,6 +274,7 @@ export class PageRenderer {
       if (cancelled) return;
       if (performance.now() - started > SLOW_RENDER_MS) this.slow.set(n, performance.now());
       else this.slow.delete(n);
+      this.dropStale(n);
       layers.append(canvas);
       this.events.onError(n, null);
       this.events.onPainted(n);
@@ -228,8 +282,12 @@ export class PageRenderer {
       if (!cancelled && !isCancellation(error)) this.events.onError(n, messageOf(error));
       return;
     }
-    void this.decorate(n, page, layers, () => cancelled, (layer) => (text = layer)).catch((error: unknown) => {
-      if (!cancelled && !isCancellation(error)) console.warn('[tessel] pdf page layers', messageOf(error));
+    const drawn = page;
+    this.layerJobs.push(() => {
+      if (cancelled) return;
+      void this.decorate(n, drawn, layers, () => cancelled, (layer) => (text = layer)).catch((error: unknown) => {
+        if (!cancelled && !isCancellation(error)) console.warn('[tessel] pdf page layers', messageOf(error));
+      });
     });
   }
 

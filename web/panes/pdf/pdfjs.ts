@@ -33,6 +33,7 @@ export function documentOptions(): DocumentInitParameters {
     isOffscreenCanvasSupported: false,
     isImageDecoderSupported: false,
     enableXfa: false,
+    disableFontFace: true,
   };
 }
 
