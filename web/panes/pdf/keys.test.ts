@@ -17,7 +17,7 @@ it.each([
 it('knows when keys go to text entry', () => {
   const input = document.createElement('input');
   const editable = document.createElement('div');
-  editable.contentEditable = 'true';
+  editable.setAttribute('contenteditable', '');
   document.body.append(input, editable);
   expect([isTyping(input), isTyping(document.createElement('div')), isTyping(null)]).toEqual([true, false, false]);
   expect(isTyping(editable)).toBe(true);
