@@ -16,6 +16,7 @@ export {
   errorMessage,
   fileFingerprint,
   isUntitled,
+  openExternal,
   readDocument,
   saveFileDialog,
   writeDocument,
