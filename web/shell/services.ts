@@ -16,6 +16,8 @@ export {
   errorMessage,
   fileFingerprint,
   isUntitled,
+  listSiblingImages,
+  listSystemFonts,
   readDocument,
   saveFileDialog,
   writeDocument,

@@ -7,7 +7,7 @@ import { imageAutosave, imageSave, imageSaveAs, packImage, unpackImage } from '.
 export const imagePane: PaneDescriptor<ImageViewerProps> = {
   name: 'image',
   formats: ['image'],
-  load: null,
+  load: () => import('./ImageViewer'),
   useProps: ({ doc, active, callbacks }) => ({
     doc,
     active,

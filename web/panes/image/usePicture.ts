@@ -1,0 +1,75 @@
+// The picture on screen and the one on its way. A new source is decoded off
+// screen while the old picture stays in view; once it is decoded (or fails)
+// the pane takes it in one step, so that its size, the reset edits and the
+// fitted view arrive together. The decoded element itself goes on screen, so
+// the bytes are fetched and decoded once.
+import { useEffect, useRef, useState } from 'react';
+import type { Size } from './geometry';
+
+export interface Picture {
+  source: string;
+  /** The decoded element, or null when the source could not be decoded. */
+  element: HTMLImageElement | null;
+  size: Size | null;
+}
+
+function naturalSize(image: HTMLImageElement): Size {
+  return { width: Math.max(1, image.naturalWidth), height: Math.max(1, image.naturalHeight) };
+}
+
+/** Makes the element that shows a picture: never dragged out, found by printing. */
+function pictureElement(source: string): HTMLImageElement {
+  const image = new Image();
+  image.decoding = 'async';
+  image.draggable = false;
+  image.alt = '';
+  image.setAttribute('data-tl-image-printable', '');
+  image.src = source;
+  return image;
+}
+
+/** Lets go of a picture's pixels: WebKit keeps a decoded image while an element still points at it. */
+function release(image: HTMLImageElement | null | undefined): void {
+  if (!image) return;
+  image.remove();
+  image.removeAttribute('src');
+}
+
+/**
+ * Decodes `source` and calls `onReplace` with the new picture once it is ready; the picture shown
+ * is answered. `onReplace` runs before the new picture shows, in the same update.
+ */
+export function usePicture(source: string | null, onReplace: (picture: Picture) => void): Picture | null {
+  const [picture, setPicture] = useState<Picture | null>(null);
+  const replace = useRef(onReplace);
+  replace.current = onReplace;
+  const shown = useRef<Picture | null>(null);
+
+  useEffect(() => {
+    if (source === null) return;
+    let current = true;
+    const image = pictureElement(source);
+    const settle = (next: Picture) => {
+      if (!current) return;
+      current = false;
+      replace.current(next);
+      release(shown.current?.element);
+      shown.current = next;
+      setPicture(next);
+    };
+    image.decode().then(
+      () => settle({ source, element: image, size: naturalSize(image) }),
+      () => {
+        release(image);
+        settle({ source, element: null, size: null });
+      },
+    );
+    return () => {
+      // A source that changed again before this one decoded: this one is dropped unseen.
+      if (current) release(image);
+      current = false;
+    };
+  }, [source]);
+
+  return source === null ? null : picture;
+}
