@@ -120,7 +120,9 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
     registerSave((format: ImageSaveFormat) => exportImage(exportSource, edits, format));
   }, [exportSource, edits, registerSave]);
   useEffect(() => () => registerSave(null), [registerSave]);
-  usePrint(active, exportSource, edits);
+  // A picture that could not be decoded has nothing to print: the page prints as it is, with the error text.
+  const failed = shown !== null && shown.element === null;
+  usePrint(active, failed ? null : exportSource, edits);
 
   // ---------------------------------------------------------------------------
   // Tools
@@ -194,7 +196,6 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
   const selectedLayer = edits.text.find((layer) => layer.id === selected) ?? null;
   const filter = adjustmentFilter(edits.adjustments);
   const showOverlay = image !== null && !cropping && (edits.text.length > 0 || tool === 'text');
-  const failed = shown !== null && shown.element === null;
 
   return (
     <div data-tl-image-viewer="" className="flex h-full min-h-0 flex-col">

@@ -1,8 +1,10 @@
 // Export: the picture drawn with its edits onto a canvas and encoded. This is
 // the only place the pane touches pixels; the screen shows the same edits with
-// CSS transforms and filters.
+// CSS transforms and filters (the canvas has no filter of its own here: the
+// adjustments are computed on the drawn pixels).
 import { canvasToBytes, imageMime, type ImageSaveFormat } from '../../shell/services';
-import { adjustmentFilter, isBlank, type Edits, type TextLayer } from './edits';
+import { isBlank, type Edits, type TextLayer } from './edits';
+import { adjusts, applyAdjustments } from './filter';
 import { canvasFont, layerFontSize } from './fonts';
 import { EXPORT_CANVAS_FAILED, EXPORT_LOAD_FAILED, LINE_HEIGHT, OUTLINE, outlineWidth, planExport, wrapLines } from './output';
 
@@ -71,11 +73,13 @@ export async function exportImage(source: string, edits: Edits, format: ImageSav
     context.translate(plan.width / 2, plan.height / 2);
     context.rotate((edits.rotation * Math.PI) / 180);
     context.scale(edits.flipX ? -factor : factor, edits.flipY ? -factor : factor);
-    context.save();
-    context.filter = adjustmentFilter(edits.adjustments);
     context.drawImage(image, rect.x, rect.y, rect.width, rect.height, -rect.width / 2, -rect.height / 2, rect.width, rect.height);
-    context.restore();
-    context.filter = 'none';
+    if (adjusts(edits.adjustments)) {
+      // The picture alone covers the canvas now: the adjustments go on its pixels, the text comes after.
+      const pixels = context.getImageData(0, 0, plan.width, plan.height);
+      applyAdjustments(pixels, edits.adjustments, factor);
+      context.putImageData(pixels, 0, 0);
+    }
     for (const layer of layers) {
       drawLayer(context, layer, {
         x: layer.x * natural.width - rect.x - rect.width / 2,
