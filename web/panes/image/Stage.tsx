@@ -2,6 +2,7 @@
 // dragging and double-clicking. The picture sits in a box of the stage size
 // that CSS turns, scales and flips; nothing here touches its pixels.
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
+import { afterTwoFrames } from '../../shell/services';
 import type { Edits } from './edits';
 import { adjustmentFilter } from './edits';
 import { actualView, fitView, frameCentre, panTo, ZOOM_STEP, zoomAbout, type Layout, type Size, type View } from './geometry';
@@ -9,6 +10,8 @@ import { horizontalDelta, wheelZoomFactor } from './paging';
 import type { Tool } from './Toolbar';
 
 export const PAN_STEP = 44;
+/** The performance mark set when a new picture is on screen. */
+export const PAINTED_MARK = 'image:painted';
 
 export interface StageProps {
   name: string;
@@ -53,6 +56,8 @@ function PictureElement({ element, image, filter, onNaturalSize }: { element: HT
     // The size check belongs to the element's arrival only.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [element]);
+  // Marked once the picture is painted, for the benchmarks of opening and stepping.
+  useEffect(() => afterTwoFrames(() => performance.mark(PAINTED_MARK)), [element]);
   useLayoutEffect(() => {
     Object.assign(element.style, { display: 'block', maxWidth: 'none', width: `${image.width}px`, height: `${image.height}px`, filter });
   }, [element, image.width, image.height, filter]);

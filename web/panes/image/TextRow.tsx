@@ -34,7 +34,7 @@ export function TextRow({ layer, systemFonts, onChange, onAdd, onDelete }: TextR
         aria-label="Layer text"
         disabled={none}
         onChange={(event) => onChange({ text: event.target.value })}
-        className={`${fieldClass} w-48`}
+        className={`${fieldClass} w-32`}
       />
       <label className="flex items-center gap-1.5">
         font
@@ -45,7 +45,7 @@ export function TextRow({ layer, systemFonts, onChange, onAdd, onDelete }: TextR
           onChange={(event) => {
             if (event.target.value) onChange({ fontFamily: event.target.value });
           }}
-          className={selectClass}
+          className={`${selectClass} w-32`}
         >
           <option value="">Tessel</option>
           {FONT_CHOICES.map((font) => (
@@ -64,7 +64,7 @@ export function TextRow({ layer, systemFonts, onChange, onAdd, onDelete }: TextR
           onChange={(event) => {
             if (event.target.value) onChange({ fontFamily: event.target.value });
           }}
-          className={`${selectClass} max-w-48`}
+          className={`${selectClass} w-36`}
         >
           <option value="">{systemHeading(systemFonts)}</option>
           {unlisted && <option value={family}>{family}</option>}

@@ -7,7 +7,7 @@ export const selectClass = `${fieldClass} pr-7`;
 
 export function ToolRow({ label, children }: { label: string; children: ReactNode }) {
   return (
-    <div role="toolbar" aria-label={label} data-tl-image-tool-row="" className="flex min-h-10 flex-wrap items-center gap-x-3 gap-y-1 border-b border-line bg-panel px-3 py-1.5 text-[12.5px] text-muted">
+    <div role="toolbar" aria-label={label} data-tl-image-tool-row="" className="flex min-h-10 flex-wrap items-center gap-x-2.5 gap-y-1 border-b border-line bg-panel px-3 py-1.5 text-[12.5px] text-muted">
       {children}
     </div>
   );
@@ -85,7 +85,7 @@ export function NumberField({
       onKeyDown={(event) => {
         if (event.key === 'Enter') settle();
       }}
-      className={`${fieldClass} ${width} tabular-nums`}
+      className={`${fieldClass} ${width} tabular-nums [appearance:textfield] [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none`}
     />
   );
 }

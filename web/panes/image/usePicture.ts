@@ -3,7 +3,7 @@
 // the pane takes it in one step, so that its size, the reset edits and the
 // fitted view arrive together. The decoded element itself goes on screen, so
 // the bytes are fetched and decoded once.
-import { useEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import type { Size } from './geometry';
 
 export interface Picture {
@@ -45,7 +45,8 @@ export function usePicture(source: string | null, onReplace: (picture: Picture) 
   replace.current = onReplace;
   const shown = useRef<Picture | null>(null);
 
-  useEffect(() => {
+  // Started as the pane commits, not after it paints: the fetch and decode are most of the wait.
+  useLayoutEffect(() => {
     if (source === null) return;
     let current = true;
     const image = pictureElement(source);
