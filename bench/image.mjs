@@ -3,11 +3,12 @@
 //    the workspace's "open:start" → picture painted (the pane's "image:painted" mark, set two frames
 //    after the picture went on screen);
 //  - stepping to the next of 50 sibling photos (4000 × 3000 JPEG) with the arrow key: key → the new
-//    picture painted, median and p95;
+//    picture painted, median and p95, with a key held down and while browsing (the next picture is
+//    decoded ahead while one is looked at);
 //  - the resident memory of all the app's processes with the first photo shown, after stepping
 //    through all 50, and once more after a pause (decoded pictures left behind must be released).
 // Fixtures are made with ImageMagick on the first run and kept in $TESSEL_BENCH_IMAGES
-// (default: the system temporary folder). Usage: node bench/image.mjs [open runs per type]
+// (default: the system temporary folder). Usage: node bench/image.mjs [open runs per type, 0: stepping only]
 import { spawnSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
@@ -102,7 +103,7 @@ async function openOnce(file) {
   }
 }
 
-async function stepping(steps) {
+async function stepping(steps, pauseMs) {
   const home = makeHome('tessel-bench-');
   const marker = `--bench-run-${randomUUID()}`;
   const app = await launch({ home, args: [marker, steps[0]] });
@@ -124,7 +125,7 @@ async function stepping(steps) {
       const painted = (await paintedMarks(app)).at(-1);
       const key = (await app.driver.executeScript('return window.__benchKeys')).at(-1);
       times.push(painted - key);
-      await sleep(150);
+      await sleep(pauseMs);
     }
     const memorySteps = residentMiB(pid);
     await sleep(5000);
@@ -143,18 +144,23 @@ const range = (values) => `${Math.round(median(values))} [${Math.round(sorted(va
 
 const { png, jpg, steps } = makeFixtures();
 try {
-  await openOnce(png); // warm-up: page cache, first-use costs of the display
-  const opened = { png: [], jpg: [] };
-  for (let round = 0; round < runs; round += 1) {
-    for (const [kind, file] of round % 2 ? [['jpg', jpg], ['png', png]] : [['png', png], ['jpg', jpg]]) opened[kind].push(await openOnce(file));
+  if (runs > 0) {
+    await openOnce(png); // warm-up: page cache, first-use costs of the display
+    const opened = { png: [], jpg: [] };
+    for (let round = 0; round < runs; round += 1) {
+      for (const [kind, file] of round % 2 ? [['jpg', jpg], ['png', png]] : [['png', png], ['jpg', jpg]]) opened[kind].push(await openOnce(file));
+    }
+    console.log(`Opening a 4000 × 3000 picture from the command line, ${runs} runs each after one warm-up, median [min–max] ms:`);
+    for (const kind of ['png', 'jpg']) {
+      console.log(`  ${kind}: process start → painted ${range(opened[kind].map((r) => r.fromProcess))}; open:start → painted ${range(opened[kind].map((r) => r.fromOpen))}`);
+    }
   }
-  console.log(`Opening a 4000 × 3000 picture from the command line, ${runs} runs each after one warm-up, median [min–max] ms:`);
-  for (const kind of ['png', 'jpg']) {
-    console.log(`  ${kind}: process start → painted ${range(opened[kind].map((r) => r.fromProcess))}; open:start → painted ${range(opened[kind].map((r) => r.fromOpen))}`);
+  // A key held down (a step every 150 ms after the last picture painted), then browsing (a second's look at each).
+  for (const [label, pause] of [['held key', 150], ['browsing', 1000]]) {
+    const step = await stepping(steps, pause);
+    console.log(`Stepping through ${steps.length} photos (4000 × 3000 JPEG), ${label}, key → painted: median ${Math.round(median(step.times))} ms, p95 ${Math.round(percentile(step.times, 0.95))} ms, max ${Math.round(sorted(step.times).at(-1))} ms`);
+    console.log(`  resident memory, all processes: first photo ${step.memoryFirst.toFixed(0)} MiB, after ${steps.length - 1} steps ${step.memorySteps.toFixed(0)} MiB, 5 s later ${step.memoryRest.toFixed(0)} MiB`);
   }
-  const step = await stepping(steps);
-  console.log(`Stepping through ${steps.length} photos (4000 × 3000 JPEG), key → painted: median ${Math.round(median(step.times))} ms, p95 ${Math.round(percentile(step.times, 0.95))} ms, max ${Math.round(sorted(step.times).at(-1))} ms`);
-  console.log(`Resident memory, all processes: first photo ${step.memoryFirst.toFixed(0)} MiB, after ${steps.length - 1} steps ${step.memorySteps.toFixed(0)} MiB, 5 s later ${step.memoryRest.toFixed(0)} MiB`);
 } finally {
   stopDisplay();
 }

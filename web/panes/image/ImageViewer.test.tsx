@@ -14,7 +14,9 @@ const pictures: Record<string, [number, number]> = {
   'stream:small': [200, 100],
   'stream:wide': [4000, 2000],
   'stream:b': [640, 480],
+  'stream-c': [320, 200],
 };
+const sizeOf = (src: string | null) => Object.entries(pictures).find(([url]) => src?.includes(url))?.[1];
 
 const FRAME = { width: 1000, height: 750 };
 
@@ -33,15 +35,18 @@ beforeEach(() => {
     return this.hasAttribute('data-tl-image-stage') ? FRAME.height : 0;
   });
   vi.spyOn(HTMLImageElement.prototype, 'naturalWidth', 'get').mockImplementation(function (this: HTMLImageElement) {
-    return pictures[this.getAttribute('src') ?? '']?.[0] ?? 0;
+    return sizeOf(this.getAttribute('src'))?.[0] ?? 0;
   });
   vi.spyOn(HTMLImageElement.prototype, 'naturalHeight', 'get').mockImplementation(function (this: HTMLImageElement) {
-    return pictures[this.getAttribute('src') ?? '']?.[1] ?? 0;
+    return sizeOf(this.getAttribute('src'))?.[1] ?? 0;
   });
   HTMLImageElement.prototype.decode = function (this: HTMLImageElement) {
-    return pictures[this.getAttribute('src') ?? ''] ? Promise.resolve() : Promise.reject(new Error('cannot decode'));
+    return sizeOf(this.getAttribute('src')) ? Promise.resolve() : Promise.reject(new Error('cannot decode'));
   };
-  installFakeShell({ list_sibling_images: () => ['/p/a.png', '/p/b.png', '/p/c.png'] });
+  installFakeShell({
+    list_sibling_images: () => ['/p/a.png', '/p/b.png', '/p/c.png'],
+    read_document: (args) => ({ path: (args as { path: string }).path, content: '', encoding: 'binary', mtime_ms: 7, size: 70, stream_token: 'stream-c-ahead' }),
+  });
 });
 
 let view: Rendered | null = null;
@@ -105,7 +110,7 @@ describe('opening', () => {
   });
 
   it.each([
-    ['a picture that cannot be decoded shows the error text', 'stream:broken', CANNOT_SHOW],
+    ['a picture that cannot be decoded shows the error text', 'stream:damaged', CANNOT_SHOW],
     ['no source at all', null, NO_IMAGE_DATA],
   ])('%s', async (_name, url, text) => {
     const container = await open(props('/p/b.png', url));
@@ -233,5 +238,23 @@ describe('stepping through the folder', () => {
     zoom.blur();
     await press(document.body, 'ArrowRight');
     expect(p.onOpenSibling).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the next picture, decoded ahead', () => {
+  it.each([
+    ['is shown when the file is as it was read', { mtimeMs: 7, size: 70 }, 'stream-c-ahead'],
+    ['is not when the file changed since', { mtimeMs: 8, size: 70 }, 'stream-c-now'],
+  ])('%s', async (_name, fingerprint, shownUrl) => {
+    const p = props();
+    await open(p);
+    // The pane waits a moment after a picture shows before it decodes the next one.
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+    });
+    await view!.rerender(<ImageViewer {...p} doc={{ ...doc('/p/c.png', 'stream-c-now'), fingerprint }} />);
+    await flush();
+    expect(document.querySelector('[data-tl-image-size]')!.textContent).toBe('320 × 200');
+    expect(document.querySelector('[data-tl-image-box] img')!.getAttribute('src')).toContain(shownUrl);
   });
 });

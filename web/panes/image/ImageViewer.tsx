@@ -33,6 +33,7 @@ import { Toolbar, type Tool } from './Toolbar';
 import { useFrameSize } from './useFrameSize';
 import { useHistory } from './useHistory';
 import { usePicture, type Picture } from './usePicture';
+import { usePrefetch } from './usePrefetch';
 import { useSiblings } from './useSiblings';
 
 const ImageCropTool = lazy(() => import('./CropTool'));
@@ -79,7 +80,11 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
     },
     [history.clear], // eslint-disable-line react-hooks/exhaustive-deps
   );
-  const shown = usePicture(displaySource, onReplace);
+  // Stepping shows the sibling decoded ahead, in the direction the user last went, when it is ready.
+  const siblings = useSiblings(doc.path, typeof onOpenSibling === 'function');
+  const heading = useRef<-1 | 1>(1);
+  const prefetch = usePrefetch(image ? siblingAt(siblings.paths, siblings.index, heading.current) : null, active);
+  const shown = usePicture(displaySource, onReplace, () => prefetch.take(doc.path, doc.fingerprint));
 
   const cropping = tool === 'crop';
   const stage = !image ? NO_SIZE : !cropping && edits.crop ? { width: Math.max(1, edits.crop.width), height: Math.max(1, edits.crop.height) } : image;
@@ -97,9 +102,9 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
     });
   }, [layout]);
 
-  const siblings = useSiblings(doc.path, typeof onOpenSibling === 'function');
   const step = useCallback(
     (direction: -1 | 1) => {
+      heading.current = direction;
       const target = siblingAt(siblings.paths, siblings.index, direction);
       if (target) onOpenSibling(doc.path, target);
     },

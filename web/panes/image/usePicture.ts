@@ -13,10 +13,6 @@ export interface Picture {
   size: Size | null;
 }
 
-function naturalSize(image: HTMLImageElement): Size {
-  return { width: Math.max(1, image.naturalWidth), height: Math.max(1, image.naturalHeight) };
-}
-
 /** Makes the element that shows a picture: never dragged out, found by printing. */
 function pictureElement(source: string): HTMLImageElement {
   const image = new Image();
@@ -29,45 +25,56 @@ function pictureElement(source: string): HTMLImageElement {
 }
 
 /** Lets go of a picture's pixels: WebKit keeps a decoded image while an element still points at it. */
-function release(image: HTMLImageElement | null | undefined): void {
+export function releasePicture(picture: Picture | null | undefined): void {
+  const image = picture?.element;
   if (!image) return;
   image.remove();
   image.removeAttribute('src');
 }
 
+/** Fetches and decodes `source` off screen; a picture that cannot be decoded has no element. */
+export async function decodePicture(source: string): Promise<Picture> {
+  const image = pictureElement(source);
+  try {
+    await image.decode();
+  } catch {
+    image.removeAttribute('src');
+    return { source, element: null, size: null };
+  }
+  return { source, element: image, size: { width: Math.max(1, image.naturalWidth), height: Math.max(1, image.naturalHeight) } };
+}
+
 /**
  * Decodes `source` and calls `onReplace` with the new picture once it is ready; the picture shown
- * is answered. `onReplace` runs before the new picture shows, in the same update.
+ * is answered. `onReplace` runs before the new picture shows, in the same update. `ready` may hand
+ * over a picture decoded ahead for the new source.
  */
-export function usePicture(source: string | null, onReplace: (picture: Picture) => void): Picture | null {
+export function usePicture(source: string | null, onReplace: (picture: Picture) => void, ready?: () => Picture | null): Picture | null {
   const [picture, setPicture] = useState<Picture | null>(null);
-  const replace = useRef(onReplace);
-  replace.current = onReplace;
+  const latest = useRef({ onReplace, ready });
+  latest.current = { onReplace, ready };
   const shown = useRef<Picture | null>(null);
 
   // Started as the pane commits, not after it paints: the fetch and decode are most of the wait.
   useLayoutEffect(() => {
     if (source === null) return;
     let current = true;
-    const image = pictureElement(source);
     const settle = (next: Picture) => {
-      if (!current) return;
+      if (!current) {
+        releasePicture(next);
+        return;
+      }
       current = false;
-      replace.current(next);
-      release(shown.current?.element);
+      latest.current.onReplace(next);
+      releasePicture(shown.current);
       shown.current = next;
       setPicture(next);
     };
-    image.decode().then(
-      () => settle({ source, element: image, size: naturalSize(image) }),
-      () => {
-        release(image);
-        settle({ source, element: null, size: null });
-      },
-    );
+    const early = latest.current.ready?.();
+    if (early) settle(early);
+    else void decodePicture(source).then(settle);
     return () => {
       // A source that changed again before this one decoded: this one is dropped unseen.
-      if (current) release(image);
       current = false;
     };
   }, [source]);
