@@ -142,6 +142,10 @@ describe('image viewer', () => {
       assert.ok(near(corner(5, 5), [0x32 * 1.05, 0x50 * 1.05, 0xc8 * 1.05]), `top left: ${corner(5, 5)}`);
       assert.ok(near(corner(179, 5), [0xc8 * 1.05, 0x32 * 1.05, 0x32 * 1.05]), `top right: ${corner(179, 5)}`);
       assert.ok(near(corner(179, 322), [0x32 * 1.05, 0xb4 * 1.05, 0x32 * 1.05]), `bottom right: ${corner(179, 322)}`);
+      // The text layer is drawn too: white letters around the middle.
+      const middle = [];
+      for (let y = 124; y <= 204; y += 5) for (let x = 52; x <= 132; x += 5) middle.push(corner(x, y));
+      assert.ok(middle.some((rgb) => rgb.every((value) => value > 235)), 'no text in the middle of the copy');
       for (const [path, bytes] of originals) assert.ok(readFileSync(path).equals(bytes), `${path} changed by Save As`);
       assert.ok(await waitFor(async () => (await activePath(app)) === copy, 10000), 'the copy did not take over the tab');
       await waitShown(app, { path: copy, size: '185 × 328', painted: true }, 'the copy');
@@ -223,6 +227,39 @@ describe('image viewer', () => {
         await app.driver.executeScript('return [window.tesselSvgRan ?? null, document.title.includes("svg script ran")]'),
         [null, false],
       );
+    } catch (error) {
+      await screenshot(app.driver, 'image-failure');
+      throw error;
+    } finally {
+      await app.quit();
+    }
+  });
+
+  test('a save the export refuses writes nothing and says why', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const folder = join(home.root, 'big');
+    mkdirSync(folder);
+    const file = join(folder, 'plain.png');
+    copyFileSync(join(fixtures, 'plain-1000x800.png'), file);
+    const original = readFileSync(file);
+
+    const app = await launch({ home, args: [file] });
+    try {
+      await waitShown(app, { path: file, size: '1000 × 800', painted: true }, 'the picture');
+      // Eight times the size: 8000 × 6400 pixels, more than an export may have.
+      await press(app, 'Export size');
+      await (await app.driver.findElement(By.css('[data-tl-image-tool-row] select[aria-label="Export size"]'))).sendKeys('percent');
+      const value = await app.driver.findElement(By.css('[data-tl-image-tool-row] input[aria-label="Export percent"]'));
+      await value.sendKeys(Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE, '800', Key.ENTER);
+      await press(app, 'Rotate right');
+      await pressKeys(app, 's');
+      const dialog = async () => app.driver.executeScript('return document.querySelector("[role=dialog], [role=alertdialog]")?.textContent ?? ""');
+      assert.ok(await waitFor(async () => (await dialog()).includes('image export is too large (51,200,000 pixels)'), 10000), `dialog: ${await dialog()}`);
+      await screenshot(app.driver, 'image-too-large');
+      assert.ok(readFileSync(file).equals(original), 'the file changed');
+      assert.deepEqual(readdirSync(folder), ['plain.png']);
+      assert.equal(await app.driver.findElement(By.css(`[data-tl-tab="${file}"]`)).getAttribute('data-tl-dirty'), 'true');
     } catch (error) {
       await screenshot(app.driver, 'image-failure');
       throw error;
