@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ImageSerialise, ImageViewerProps, OpenDocument } from '../../shell/services';
 import { click, flush, press, render, type Rendered } from '../../shell/testRender';
 import { installFakeShell, removeFakeShell } from '../../shell/testShell';
-import ImageViewer, { CANNOT_SHOW, NO_IMAGE_DATA, RESET_QUESTION } from './ImageViewer';
+import ImageViewer, { CANNOT_SHOW, NO_IMAGE_DATA } from './ImageViewer';
+import { RESET_QUESTION } from './ResetQuestion';
 
 // The text layers draw on a canvas, which this DOM has not got: the overlay stands aside here.
 vi.mock('./TextOverlay', () => ({ default: () => null }));

@@ -3,9 +3,9 @@
 // file's pixels change only when the workspace saves: then the record is
 // exported through the save function registered here.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { buttonClass, Modal, type ImageSaveFormat, type ImageViewerProps } from '../../shell/services';
+import type { ImageSaveFormat, ImageViewerProps } from '../../shell/services';
 import { AdjustRow } from './AdjustRow';
-import { ASPECTS, defaultCrop } from './crop';
+import { ASPECTS, defaultCrop, ratioOf } from './crop';
 import { CropRow } from './CropRow';
 import { adjustmentFilter, isEdited, layerId, newTextLayer, removeLayer, rotate, updateLayer, type Rect, type TextLayer } from './edits';
 import { loadSystemFonts, type SystemFonts } from './fonts';
@@ -27,11 +27,13 @@ import { usePrint } from './print';
 import { exportImage } from './render';
 import { SizeRow } from './SizeRow';
 import { SiblingNav, SizeBadge } from './SiblingNav';
-import { isTypingTarget, Stage } from './Stage';
+import { ResetQuestion } from './ResetQuestion';
+import { Stage } from './Stage';
 import { TextRow } from './TextRow';
 import { Toolbar, type Tool } from './Toolbar';
 import { useFrameSize } from './useFrameSize';
 import { useHistory } from './useHistory';
+import { usePaneKeys } from './usePaneKeys';
 import { usePicture, type Picture } from './usePicture';
 import { usePrefetch } from './usePrefetch';
 import { useSiblings } from './useSiblings';
@@ -41,7 +43,6 @@ const FabricTextOverlay = lazy(() => import('./TextOverlay'));
 
 export const NO_IMAGE_DATA = 'No image data.';
 export const CANNOT_SHOW = "This image can't be shown: its data could not be decoded.";
-export const RESET_QUESTION = 'Reset all image edits?';
 
 const NO_SIZE: Size = { width: 0, height: 0 };
 
@@ -143,7 +144,7 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
       closeTool();
       return;
     }
-    setCropDraft(next === 'crop' && image ? (edits.crop ?? defaultCrop(image, ASPECTS.find((a) => a.label === aspect)?.ratio ?? null)) : null);
+    setCropDraft(next === 'crop' && image ? (edits.crop ?? defaultCrop(image, ratioOf(aspect))) : null);
     if (next !== 'text') setSelected(null);
     if (next === 'text') {
       void loadSystemFonts().then(
@@ -173,26 +174,7 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
     setView(fitView({ stage: image ?? NO_SIZE, frame, rotation: 0 }));
   };
 
-  // Keys the window hears while this pane is in front: stepping through the folder, deleting a text layer.
-  const keys = useRef({ tool, pannable, selected, step, deleteLayer });
-  keys.current = { tool, pannable, selected, step, deleteLayer };
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey) return;
-      if (isTypingTarget(event.target) || isTypingTarget(document.activeElement)) return;
-      const now = keys.current;
-      if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && now.tool === 'view' && !now.pannable) {
-        event.preventDefault();
-        now.step(event.key === 'ArrowLeft' ? -1 : 1);
-      } else if ((event.key === 'Delete' || event.key === 'Backspace') && now.tool === 'text' && now.selected) {
-        event.preventDefault();
-        now.deleteLayer(now.selected);
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [active]);
+  usePaneKeys(active, { tool, pannable, selected, onStep: step, onDelete: deleteLayer });
 
   if (displaySource === null) {
     return <div className="flex h-full items-center justify-center text-[13px] text-muted">{NO_IMAGE_DATA}</div>;
@@ -230,7 +212,7 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
           aspect={aspect}
           onAspect={(label) => {
             setAspect(label);
-            setCropDraft(defaultCrop(image, ASPECTS.find((a) => a.label === label)?.ratio ?? null));
+            setCropDraft(defaultCrop(image, ratioOf(label)));
           }}
           onApply={() => {
             const draft = cropDraft;
@@ -276,7 +258,7 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
         crop={
           ready && cropping && shown ? (
             <Suspense fallback={null}>
-              <ImageCropTool source={shown.source} image={image} draft={cropDraft} aspect={ASPECTS.find((a) => a.label === aspect)?.ratio ?? null} filter={filter} onChange={setCropDraft} />
+              <ImageCropTool source={shown.source} image={image} draft={cropDraft} aspect={ratioOf(aspect)} filter={filter} onChange={setCropDraft} />
             </Suspense>
           ) : null
         }
@@ -305,24 +287,13 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
         <SiblingNav siblings={siblings} onStep={step} />
       </Stage>
       {asking && (
-        <Modal title={RESET_QUESTION} role="alertdialog" name="image-reset" onClose={() => setAsking(false)} width={360}>
-          <p className="mt-2 text-[13px] text-muted">The crop, turns, flips, adjustments and text layers are undone. The reset itself can be undone.</p>
-          <div className="mt-5 flex justify-end gap-2">
-            <button type="button" className={buttonClass.secondary} onClick={() => setAsking(false)}>
-              Cancel
-            </button>
-            <button
-              type="button"
-              className={buttonClass.primary}
-              onClick={() => {
-                setAsking(false);
-                reset();
-              }}
-            >
-              Reset
-            </button>
-          </div>
-        </Modal>
+        <ResetQuestion
+          onCancel={() => setAsking(false)}
+          onReset={() => {
+            setAsking(false);
+            reset();
+          }}
+        />
       )}
     </div>
   );

@@ -18,6 +18,11 @@ export const ASPECTS: readonly Aspect[] = Object.freeze([
   { label: '9:16', ratio: 9 / 16 },
 ]);
 
+/** The ratio of an aspect's label; null for a free crop or a label that names none. */
+export function ratioOf(label: string): number | null {
+  return ASPECTS.find((aspect) => aspect.label === label)?.ratio ?? null;
+}
+
 /** Whole pixels, at least 1 × 1, never past the picture's edges. */
 export function normaliseRect(rect: Rect, image: Size): Rect {
   const width = Math.min(image.width, Math.max(1, Math.round(rect.width)));
