@@ -24,6 +24,7 @@ export {
   writeDocumentBase64,
   type DocumentFormat,
   type Fingerprint,
+  type ReadDocument,
   type ViewMode,
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';

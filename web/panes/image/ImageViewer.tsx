@@ -34,9 +34,10 @@ import { Toolbar, type Tool } from './Toolbar';
 import { useFrameSize } from './useFrameSize';
 import { useHistory } from './useHistory';
 import { usePaneKeys } from './usePaneKeys';
-import { usePicture, type Picture } from './usePicture';
+import { displaySourceOf, usePicture, type Picture } from './usePicture';
 import { usePrefetch } from './usePrefetch';
 import { useSiblings } from './useSiblings';
+import { takeWarm } from './warm';
 
 const ImageCropTool = lazy(() => import('./CropTool'));
 const FabricTextOverlay = lazy(() => import('./TextOverlay'));
@@ -51,7 +52,7 @@ function sameView(a: View, b: View): boolean {
 }
 
 export default function ImageViewer({ doc, active, onChange, registerSave, onOpenSibling }: ImageViewerProps) {
-  const displaySource = doc.assetUrl ?? (doc.content || null);
+  const displaySource = displaySourceOf(doc);
   const history = useHistory(onChange);
   const edits = history.history.current;
   const [tool, setTool] = useState<Tool>('view');
@@ -85,7 +86,8 @@ export default function ImageViewer({ doc, active, onChange, registerSave, onOpe
   const siblings = useSiblings(doc.path, typeof onOpenSibling === 'function');
   const heading = useRef<-1 | 1>(1);
   const prefetch = usePrefetch(image ? siblingAt(siblings.paths, siblings.index, heading.current) : null, active);
-  const shown = usePicture(displaySource, onReplace, () => prefetch.take(doc.path, doc.fingerprint));
+  // A picture decoded ahead (the next of the folder, or this one as its file opened) is taken over.
+  const shown = usePicture(displaySource, onReplace, (source) => prefetch.take(doc.path, doc.fingerprint) ?? takeWarm(source));
 
   const cropping = tool === 'crop';
   const stage = !image ? NO_SIZE : !cropping && edits.crop ? { width: Math.max(1, edits.crop.width), height: Math.max(1, edits.crop.height) } : image;

@@ -3,6 +3,7 @@
 import type { ImageViewerProps, PaneDescriptor } from '../../shell/services';
 import { NO_FIND } from '../../shell/services';
 import { imageAutosave, imageSave, imageSaveAs, packImage, unpackImage } from './saving';
+import { warmPicture } from './warm';
 
 type ViewerModule = typeof import('./ImageViewer');
 let viewer: ViewerModule | null = null;
@@ -36,6 +37,8 @@ export const imagePane: PaneDescriptor<ImageViewerProps> = {
     registerSave: callbacks.registerSave,
     onOpenSibling: callbacks.onOpenSibling,
   }),
+  // The picture starts decoding as its file opens, while the workspace puts the pane on screen.
+  warm: warmPicture,
   // Stepping to a sibling image keeps the viewer.
   key: (doc) => doc.path.slice(0, Math.max(doc.path.lastIndexOf('/'), doc.path.lastIndexOf('\\')) + 1),
   scrollsItself: true,

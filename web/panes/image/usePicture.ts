@@ -4,6 +4,7 @@
 // fitted view arrive together. The decoded element itself goes on screen, so
 // the bytes are fetched and decoded once.
 import { useLayoutEffect, useRef, useState } from 'react';
+import type { ReadDocument } from '../../shell/services';
 import type { Size } from './geometry';
 
 export interface Picture {
@@ -11,6 +12,11 @@ export interface Picture {
   /** The decoded element, or null when the source could not be decoded. */
   element: HTMLImageElement | null;
   size: Size | null;
+}
+
+/** What the pane shows: the byte stream of the file, else the data a restored document carries. */
+export function displaySourceOf(doc: Pick<ReadDocument, 'assetUrl' | 'content'>): string | null {
+  return doc.assetUrl ?? (doc.content || null);
 }
 
 /** Makes the element that shows a picture: never dragged out, found by printing. */
@@ -44,15 +50,18 @@ export async function decodePicture(source: string): Promise<Picture> {
   return { source, element: image, size: { width: Math.max(1, image.naturalWidth), height: Math.max(1, image.naturalHeight) } };
 }
 
+/** A picture decoded elsewhere for a source: ready, on its way, or none. */
+export type Obtained = Picture | Promise<Picture> | null;
+
 /**
  * Decodes `source` and calls `onReplace` with the new picture once it is ready; the picture shown
- * is answered. `onReplace` runs before the new picture shows, in the same update. `ready` may hand
- * over a picture decoded ahead for the new source.
+ * is answered. `onReplace` runs before the new picture shows, in the same update. `obtain` may hand
+ * over a picture decoded ahead for the new source, or one still decoding.
  */
-export function usePicture(source: string | null, onReplace: (picture: Picture) => void, ready?: () => Picture | null): Picture | null {
+export function usePicture(source: string | null, onReplace: (picture: Picture) => void, obtain?: (source: string) => Obtained): Picture | null {
   const [picture, setPicture] = useState<Picture | null>(null);
-  const latest = useRef({ onReplace, ready });
-  latest.current = { onReplace, ready };
+  const latest = useRef({ onReplace, obtain });
+  latest.current = { onReplace, obtain };
   const shown = useRef<Picture | null>(null);
 
   // Started as the pane commits, not after it paints: the fetch and decode are most of the wait.
@@ -60,6 +69,7 @@ export function usePicture(source: string | null, onReplace: (picture: Picture) 
     if (source === null) return;
     let current = true;
     const settle = (next: Picture) => {
+      // A source that changed again before this one was ready: this one is dropped unseen.
       if (!current) {
         releasePicture(next);
         return;
@@ -70,11 +80,11 @@ export function usePicture(source: string | null, onReplace: (picture: Picture) 
       shown.current = next;
       setPicture(next);
     };
-    const early = latest.current.ready?.();
-    if (early) settle(early);
+    const early = latest.current.obtain?.(source) ?? null;
+    if (early instanceof Promise) void early.then(settle);
+    else if (early) settle(early);
     else void decodePicture(source).then(settle);
     return () => {
-      // A source that changed again before this one decoded: this one is dropped unseen.
       current = false;
     };
   }, [source]);
