@@ -178,6 +178,22 @@ describe('turning and resetting', () => {
   });
 });
 
+describe('text layers', () => {
+  it.each(['Delete', 'Backspace'])('%s removes the selected layer, unless typed into a field', async (key) => {
+    await open(props());
+    await click(buttonTitled('Add text'));
+    const field = document.querySelector<HTMLInputElement>('input[aria-label="Layer text"]')!;
+    field.focus();
+    await press(field, key);
+    expect(field.value).toBe('Text');
+    field.blur();
+    await press(document.body, key);
+    expect(field.value).toBe('');
+    expect(field.disabled).toBe(true);
+    expect(buttonTitled('Reset edits and view').getAttribute('aria-pressed')).toBe('false');
+  });
+});
+
 describe('a new picture', () => {
   it('starts without the edits or the history of the one before', async () => {
     const p = props('/p/a.png', 'stream:wide');

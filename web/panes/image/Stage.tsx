@@ -80,7 +80,8 @@ export function Stage(props: StageProps) {
       const { onWheelPage, layout: at, setView: set } = latest.current;
       const sideways = horizontalDelta(event);
       if (sideways !== 0 && onWheelPage(sideways)) return;
-      if (event.deltaY === 0 || sideways !== 0) return;
+      // A wheel that would zoom by a factor of 1 leaves the view (and its fit) alone.
+      if (event.deltaY === 0) return;
       const bounds = frame.getBoundingClientRect();
       const point = { x: event.clientX - bounds.left, y: event.clientY - bounds.top };
       set((v) => zoomAbout(v, v.zoom * wheelZoomFactor(event.deltaY), point, at));
