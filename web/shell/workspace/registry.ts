@@ -2,6 +2,7 @@
 // shell does differently by format it asks of the descriptor of the pane that
 // serves the format (web/panes/registry.ts lists them).
 import { PANE_DESCRIPTORS } from '../../panes/registry';
+import type { ReadDocument } from '../bridge';
 import type { DocumentFormat, ViewMode } from '../formats';
 import type { DirtyProbe, FindTraits, PaneDescriptor, ZoomRule } from './descriptor';
 import { textDiffers } from './rules';
@@ -24,13 +25,14 @@ export function paneFor(format: DocumentFormat): PaneDescriptor {
   return pane;
 }
 
-/** Starts loading the code a format needs, so that its first paint does not wait for it. */
-export function preloadPane(format: DocumentFormat): void {
+/** Starts loading the code a format needs, and the pane's own early work on `doc`, so that its first paint does not wait for them. */
+export function preloadPane(format: DocumentFormat, doc?: ReadDocument): void {
   const pane = paneFor(format);
   for (const load of [pane.load, ...(pane.preload ?? [])]) {
     // A failed preload is retried by the lazy component, which shows its own error.
     load?.().catch(() => {});
   }
+  if (doc) pane.warm?.(doc);
 }
 
 /** How long after start the text editor's code loads when the page never goes idle before. */
