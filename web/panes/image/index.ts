@@ -5,26 +5,8 @@ import { NO_FIND } from '../../shell/services';
 import { imageAutosave, imageSave, imageSaveAs, packImage, unpackImage } from './saving';
 import { warmPicture } from './warm';
 
-type ViewerModule = typeof import('./ImageViewer');
-let viewer: ViewerModule | null = null;
-
-/**
- * The viewer's code. Once it is in (the workspace loads it as the file opens), the promise answers
- * at once when asked: the pane's lazy component then renders without suspending, and the picture
- * does not wait out the reveal delay of a suspended pane.
- */
-function loadViewer(): Promise<ViewerModule> {
-  const module = viewer;
-  if (!module) {
-    return import('./ImageViewer').then((loaded) => {
-      viewer = loaded;
-      return loaded;
-    });
-  }
-  const ready = Promise.resolve(module);
-  ready.then = ((onFulfilled?: (value: ViewerModule) => unknown) => Promise.resolve(onFulfilled ? onFulfilled(module) : module)) as typeof ready.then;
-  return ready;
-}
+/** The viewer's code; the workspace loads it as an image opens, so the pane renders without suspending. */
+const loadViewer = () => import('./ImageViewer');
 
 export const imagePane: PaneDescriptor<ImageViewerProps> = {
   name: 'image',

@@ -4,7 +4,8 @@
 import { PANE_DESCRIPTORS } from '../../panes/registry';
 import type { ReadDocument } from '../bridge';
 import type { DocumentFormat, ViewMode } from '../formats';
-import type { DirtyProbe, FindTraits, PaneDescriptor, ZoomRule } from './descriptor';
+import type { ComponentType } from 'react';
+import type { DirtyProbe, FindTraits, PaneDescriptor, PaneLoader, ZoomRule } from './descriptor';
 import { textDiffers } from './rules';
 import type { EditReader, OpenDocument, WorkspaceState } from './types';
 
@@ -25,12 +26,42 @@ export function paneFor(format: DocumentFormat): PaneDescriptor {
   return pane;
 }
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type PaneComponent = ComponentType<any>;
+
+const loading = new Map<PaneLoader, Promise<{ default: PaneComponent }>>();
+const loaded = new Map<PaneLoader, PaneComponent>();
+
+/** Loads a pane's code once; a failed load may be tried again. */
+export function loadPane(load: PaneLoader): Promise<{ default: PaneComponent }> {
+  let pending = loading.get(load);
+  if (!pending) {
+    pending = (load() as Promise<{ default: PaneComponent }>).then(
+      (module) => {
+        loaded.set(load, module.default);
+        return module;
+      },
+      (error: unknown) => {
+        loading.delete(load);
+        throw error;
+      },
+    );
+    loading.set(load, pending);
+  }
+  return pending;
+}
+
+/** The pane's component when its code is already in, so that it renders without suspending. */
+export function loadedPane(load: PaneLoader): PaneComponent | undefined {
+  return loaded.get(load);
+}
+
 /** Starts loading the code a format needs, and the pane's own early work on `doc`, so that its first paint does not wait for them. */
 export function preloadPane(format: DocumentFormat, doc?: ReadDocument): void {
   const pane = paneFor(format);
   for (const load of [pane.load, ...(pane.preload ?? [])]) {
     // A failed preload is retried by the lazy component, which shows its own error.
-    load?.().catch(() => {});
+    if (load) loadPane(load).catch(() => {});
   }
   if (doc) pane.warm?.(doc);
 }
