@@ -17,6 +17,8 @@ export {
   fileFingerprint,
   grantRelativeFile,
   isUntitled,
+  listSiblingImages,
+  listSystemFonts,
   openExternal,
   readDocument,
   readRelativeAsset,
@@ -25,6 +27,7 @@ export {
   writeDocumentBase64,
   type DocumentFormat,
   type Fingerprint,
+  type ReadDocument,
   type ViewMode,
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';

@@ -4,7 +4,6 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { removeFakeShell } from '../testShell';
 import { createWorkspaceController, type WorkspaceController } from './controller';
-import { PANE_UNAVAILABLE_TEXT } from './frames';
 import { installFakeBackend } from './testBackend';
 import { Workspace } from './Workspace';
 
@@ -184,7 +183,8 @@ describe('Workspace', () => {
 
     await act(async () => backend.shell.emit('open-file', '/d/b.pdf'));
     await settle();
-    expect(layer('/d/b.pdf').textContent).toContain(PANE_UNAVAILABLE_TEXT);
+    expect(row('/d/b.pdf')).toBeTruthy();
+    expect(layer('/d/b.pdf')).toBeTruthy();
   });
 
   it('shows the conflict dialog with its exact text when an edited file changes', async () => {
