@@ -107,7 +107,8 @@ function changed(a, b, area) {
       }
     }
   }
-  return right >= 0 && (right - left >= 3 || bottom - top >= 3);
+  // Bigger than a text caret in both directions, as the desktop editors were measured.
+  return right >= 0 && right - left >= 3 && bottom - top >= 3;
 }
 
 function windowOf(display, pid) {
@@ -240,7 +241,10 @@ async function typingRun(file) {
       await sleep(40);
     }
     await waitFor(async () => (await app.driver.executeScript('return window.__latencies.length')) >= keystrokes - 2, 10000);
-    return app.driver.executeScript('return window.__latencies');
+    return await app.driver.executeScript('return window.__latencies');
+  } catch (error) {
+    console.error(`typing run failed: ${error.name} ${error.message}\n${app.stderr().slice(-2000)}`);
+    throw error;
   } finally {
     await app.quit();
     removeHome(home);
@@ -254,10 +258,11 @@ try {
   const { big, lines } = fixtures(dir);
   const display = await ensureDisplay();
   // A first start warms the page cache and the display.
-  await openRun(display, big);
+  const typingOnly = process.env.BENCH_ONLY === 'typing';
+  if (!typingOnly) await openRun(display, big);
   const open = [];
   const empty = [];
-  for (let i = 0; i < runs; i += 1) {
+  for (let i = 0; i < (typingOnly ? 0 : runs); i += 1) {
     open.push(await openRun(display, big));
     empty.push(await openRun(display, null));
   }

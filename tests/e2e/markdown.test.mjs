@@ -1,6 +1,7 @@
 // The Markdown pane in the real app: a file with every kind of block opens rendered (screenshots in
 // the light and the dark theme), typing in a paragraph and saving rewrites that paragraph only,
-// ticking a task box rewrites only its marker, a CRLF file with a byte-order mark keeps both, a
+// ticking a task box rewrites only its marker, a CRLF file with a byte-order mark keeps both (and a
+// file that mixes line breaks keeps each unedited line's), a
 // double-click on a code block opens the source at its line, Ctrl-click on a relative link opens
 // that file in a tab, and find highlights matches in the rendered text.
 import assert from 'node:assert/strict';
@@ -78,6 +79,8 @@ Last paragraph.
 `;
 
 const CRLF = '\uFEFF# Windows notes\r\n\r\nFirst line here.\r\n\r\nSecond line here.\r\n';
+// Line breaks of both kinds: each line keeps its own.
+const MIXED = '# Mixed\r\n\r\nAlpha line.\n\nBeta line.\r\n\r\nGamma line.\n';
 
 const hybrid = (path) => `[data-tl-layer-path="${path}"] [aria-label="Markdown Hybrid editor"]`;
 
@@ -108,9 +111,10 @@ describe('Markdown pane', () => {
     const notes = writeFixture(home.root, 'docs/notes.md', NOTES);
     const other = writeFixture(home.root, 'docs/other.md', '# The other file\n');
     const crlf = writeFixture(home.root, 'docs/windows.md', CRLF);
+    const mixed = writeFixture(home.root, 'docs/mixed.md', MIXED);
     writeFixture(home.root, 'docs/band.png', picture());
 
-    const app = await launch({ home, args: [crlf, notes] });
+    const app = await launch({ home, args: [mixed, crlf, notes] });
     try {
       await app.waitForBridge();
       await app.driver.wait(until.elementLocated(tab(notes)), 20000);
@@ -179,6 +183,14 @@ describe('Markdown pane', () => {
       await pressKeys(app, 's');
       const expected = CRLF.replace('First line here.', 'First line here. More.');
       assert.ok(await waitFor(() => readFileSync(crlf, 'utf8') === expected, 10000), `windows.md on disk: ${JSON.stringify(readFileSync(crlf, 'utf8'))}`);
+
+      // A file that mixes line breaks: the edited line is the only one that changes.
+      await (await app.driver.findElement(By.css(`[data-tl-tab="${mixed}"] button`))).click();
+      assert.ok(await shown(app, mixed, 'p'), 'mixed.md is not shown');
+      await typeAfter(app, mixed, 'Beta line.', ' Edited.');
+      await pressKeys(app, 's');
+      const mixedExpected = MIXED.replace('Beta line.', 'Beta line. Edited.');
+      assert.ok(await waitFor(() => readFileSync(mixed, 'utf8') === mixedExpected, 10000), `mixed.md on disk: ${JSON.stringify(readFileSync(mixed, 'utf8'))}`);
 
       // The dark theme: every block in its colours, the diagram drawn again in them.
       await (await app.driver.findElement(By.css(`[data-tl-tab="${notes}"] button`))).click();

@@ -208,8 +208,10 @@ export interface ReadDocument {
   lossy?: boolean;
   encoding?: string;
   fingerprint?: Fingerprint;
-  /** A text file written with CRLF line breaks; `content` has "\n" alone. */
+  /** A text file written with CRLF (or CR) line breaks; `content` has "\n" alone. */
   lineEnding?: TextForm['lineEnding'];
+  /** A text file that mixes kinds of line break: each line's own, kept for writing. */
+  mixedBreaks?: TextForm['mixedBreaks'];
   /** A text file that starts with a byte-order mark; `content` does not. */
   bom?: boolean;
 }

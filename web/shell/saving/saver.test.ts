@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell, type FakeShell } from '../testShell';
 import { IMAGE_COPY_TYPES_ERROR } from '../../panes/image/naming';
+import { splitTextForm } from '../textForm';
 import { AUTOSAVE_DELAY_MS } from './autosave';
 import { createSaver, type Saver } from './saver';
 import { createTestHost, doc, type TestHost } from './testHost';
@@ -85,6 +86,19 @@ describe('save in place', () => {
     await saver.onSaveAs(host.docs[0]!);
     expect(commandArgs('write_document')[1]).toEqual({ path: '/d/chosen.txt', content: written, encoding: 'UTF-8' });
     expect(host.docs[0]).toMatchObject({ path: '/d/chosen.txt', ...form });
+  });
+
+  it('a file that mixes line breaks keeps each unedited line\u2019s own, save after save', async () => {
+    const { text, form } = splitTextForm('one\r\ntwo\nthree\r\n');
+    setup([doc('/d/a.txt', { content: text, ...form })]);
+    host.edits.set('/d/a.txt', 'one\nTWO\nthree\nfour\n');
+    await saver.onSave(host.docs[0]!);
+    host.edits.set('/d/a.txt', 'one\nTWO\nthree\nfour\nfive');
+    await saver.onSave(host.docs[0]!);
+    expect(commandArgs('write_document').map((args) => (args as { content: string }).content)).toEqual([
+      'one\r\nTWO\nthree\r\nfour\r\n',
+      'one\r\nTWO\nthree\r\nfour\r\nfive',
+    ]);
   });
 
   it('two quick saves of one document write once', async () => {

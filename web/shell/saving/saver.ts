@@ -32,6 +32,7 @@ import { createSingleFlight } from './singleFlight';
 function textFormOf(doc: OpenDocument): TextForm {
   const form: TextForm = {};
   if (doc.lineEnding) form.lineEnding = doc.lineEnding;
+  if (doc.mixedBreaks) form.mixedBreaks = doc.mixedBreaks;
   if (doc.bom) form.bom = true;
   return form;
 }

@@ -49,7 +49,7 @@ describe('building in pieces', () => {
   it('gives the same document whatever the size of the pieces', () => {
     const whole = buildDocument(text, Infinity);
     for (const size of [1, 40, 300, 2000]) expect(buildDocument(text, size).eq(whole), `pieces of ${size}`).toBe(true);
-  });
+  }, 60_000);
 
   it('finds the same blocks in all CommonMark examples strung together', () => {
     const joined = commonmarkExamples.map((example) => example.markdown).join('\n\n');

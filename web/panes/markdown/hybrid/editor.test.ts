@@ -98,6 +98,25 @@ describe('hybrid editor', () => {
     expect(lineOfBlock(editor.view.state.doc, 0)).toBe(1);
   });
 
+  it('shows a paragraph\u2019s source line breaks as spaces and keeps them in the text, through edits', () => {
+    const text = 'One\ntwo three\nfour.\n\nOther\nlines.\n';
+    const { editor, onChange } = open(text);
+    const shownBreaks = () => [...editor.view.dom.querySelectorAll('.tl-md-soft-break')].map((span) => JSON.stringify(span.textContent)).join(' ');
+    expect(shownBreaks()).toBe('"\\n" "\\n" "\\n"');
+    // Typing beside a break neither joins the break nor loses it.
+    type(editor, after(editor, 'two'), 'X');
+    type(editor, after(editor, 'Other'), '!');
+    expect(onChange).toHaveBeenLastCalledWith('One\ntwoX three\nfour.\n\nOther!\nlines.\n');
+    expect(shownBreaks()).toBe('"\\n" "\\n" "\\n"');
+    expect(editor.view.dom.querySelector('.tl-md-soft-break')!.textContent).toBe('\n');
+    // A break deleted goes; a break typed in shows as one.
+    const at = after(editor, 'One');
+    editor.view.dispatch(editor.view.state.tr.delete(at, at + 1));
+    editor.view.dispatch(editor.view.state.tr.insertText('\n', after(editor, 'lines')));
+    expect(shownBreaks()).toBe('"\\n" "\\n" "\\n"');
+    expect(editor.text).toBe('Onetwo three\nfour.\n\nOther!\nlines\n.\n'.replace('Onetwo', 'OnetwoX'));
+  });
+
   it('waits for an input method to finish before reporting', async () => {
     const { editor, onChange } = open('Hello\n');
     editor.view.dom.dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true }));

@@ -15,6 +15,8 @@ import { marginSelect } from './margin';
 import { looksLikeMarkdown } from './paste';
 import { ProtectedBlockView } from './protectedView';
 import { schema } from './schema';
+import { softBreaks } from './softBreaks';
+import { deleteBackward, deleteForward, typeKey } from './typing';
 import { blockText, writeDocument } from './write';
 
 /** Texts longer than this show their first piece at once and the rest after it. */
@@ -123,8 +125,9 @@ export class HybridEditor {
     const self = this;
     return [
       history(),
-      keymap({ 'Mod-z': undo, 'Mod-y': redo, 'Mod-Shift-z': redo }),
+      keymap({ 'Mod-z': undo, 'Mod-y': redo, 'Mod-Shift-z': redo, Backspace: deleteBackward, Delete: deleteForward }),
       keymap(baseKeymap),
+      softBreaks,
       new Plugin({
         props: {
           nodeViews: {
@@ -140,6 +143,7 @@ export class HybridEditor {
               }),
           },
           handlePaste: (view, event) => self.paste(view, event),
+          handleKeyPress: (view, event) => typeKey(view, event),
           handleClick: (view, pos, event) => self.click(view, pos, event),
           handleDOMEvents: {
             mousedown: (view, event) => marginSelect(view, event, view.dom),

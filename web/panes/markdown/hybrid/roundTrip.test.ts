@@ -3,7 +3,7 @@ import type { Node as PMNode } from 'prosemirror-model';
 import { EditorState } from 'prosemirror-state';
 import { describe, expect, it } from 'vitest';
 import { buildDocument } from './build';
-import { writeDocument } from './write';
+import { escapeText, regenerate, writeDocument } from './write';
 
 // The examples write a tab as "→".
 const examples = commonmarkExamples.map((example) => ({
@@ -42,6 +42,13 @@ function editFirstParagraph(text: string): { written: string; start: number; end
   return { written: writeDocument(next.doc), start: target.start, end: target.start + (target.block.attrs.rawSource as string).length };
 }
 
+/** A block as its kinds, texts and marks, without the source it was read from. */
+function shape(node: PMNode): string {
+  const { attrs: _attrs, ...json } = node.toJSON() as { attrs?: unknown };
+  const keep = ({ level, start }: Record<string, unknown>) => ({ level, start });
+  return JSON.stringify(json, (key, value) => (key === 'attrs' && value && typeof value === 'object' && !('href' in value) ? keep(value as Record<string, unknown>) : value)) + JSON.stringify(keep(node.attrs));
+}
+
 describe('round trip', () => {
   it('writes every CommonMark example back byte for byte', () => {
     const changed = examples.filter((example) => writeDocument(buildDocument(example.markdown)) !== example.markdown);
@@ -69,6 +76,33 @@ describe('round trip', () => {
     }
     expect(edited).toBeGreaterThan(150);
   }, 120_000);
+
+  it('regenerates every editable block of the CommonMark examples as Markdown that reads back the same', () => {
+    const differ: string[] = [];
+    let checked = 0;
+    for (const example of examples) {
+      buildDocument(example.markdown).forEach((block) => {
+        if (block.type.name === 'raw_block') return;
+        checked += 1;
+        const again = buildDocument(regenerate(block));
+        if (again.childCount !== 1 || shape(again.firstChild!) !== shape(block)) {
+          differ.push(`${example.number}: ${JSON.stringify(regenerate(block))}`);
+        }
+      });
+    }
+    expect(differ).toEqual([]);
+    expect(checked).toBeGreaterThan(300);
+  }, 120_000);
+
+  it.each([
+    ['emphasis characters', 'a *b* _c_ `d` [e] ~f~ \\g', 'a \\*b\\* \\_c\\_ \\`d\\` \\[e\\] \\~f\\~ \\\\g'],
+    ['an underscore inside a word', 'snake_case_name', 'snake_case_name'],
+    ['HTML and entities', 'x <b> & &amp; < 3', 'x \\<b> & \\&amp; < 3'],
+    ['line starts', '# a\n> b\n- c\n+ d\n12. e\n3) f\n===\n---', '\\# a\n\\> b\n\\- c\n\\+ d\n12\\. e\n3\\) f\n\\===\n\\---'],
+    ['the same mid-line', 'x # a > b - c 1. d', 'x # a > b - c 1. d'],
+  ])('escapes %s in edited text', (_name, text, written) => {
+    expect(escapeText(text, true)).toBe(written);
+  });
 
   it('changes one word of a document and nothing else', () => {
     const text = '# Notes\n\nFirst  paragraph with __bold__ and "quotes" -- here.\n\nSecond paragraph stays __as is__ -- "untouched".\n\n| a | b |\n|---|---|\n| 1 | 2 |\n';

@@ -38,9 +38,12 @@ export function writeDocument(doc: PMNode, pending = ''): string {
   return parts.join('');
 }
 
-/** Two children of a quote or list item one after the other: a paragraph after a paragraph needs a blank line. */
+/**
+ * Two children of a quote or list item one after the other: a paragraph after a paragraph, a list
+ * or a quote needs a blank line, or it would read as their continuation.
+ */
 function separator(before: PMNode, after: PMNode): string {
-  return before.type.name === 'paragraph' && after.type.name === 'paragraph' ? '\n\n' : '\n';
+  return after.type.name === 'paragraph' && before.type.name !== 'heading' ? '\n\n' : '\n';
 }
 
 function joinChildren(node: PMNode): string {
@@ -95,11 +98,20 @@ export function regenerate(node: PMNode): string {
   }
 }
 
-/** Inline code in backticks: two when the code holds one, with spaces where it starts or ends with one. */
+/**
+ * Inline code in a run of backticks longer than any inside it, padded with a space where the code
+ * starts or ends with a backtick, or starts and ends with a space (which reading strips once).
+ */
 function codeSpan(text: string): string {
-  if (!text.includes('`')) return `\`${text}\``;
-  const pad = text.startsWith('`') || text.endsWith('`') ? ' ' : '';
-  return `\`\`${pad}${text}${pad}\`\``;
+  const longest = Math.max(0, ...(text.match(/`+/g) ?? []).map((run) => run.length));
+  const fence = '`'.repeat(longest + 1);
+  const pad = text.startsWith('`') || text.endsWith('`') || (/^ .*[^ ].* $/s.test(text)) ? ' ' : '';
+  return `${fence}${pad}${text}${pad}${fence}`;
+}
+
+/** A link's destination: in angle brackets when it holds what would end or break a plain one. */
+function destination(href: string): string {
+  return /[\s()<>\\]/.test(href) ? `<${href.replace(/[\\<>]/g, '\\$&')}>` : href;
 }
 
 /** Among marks that run equally long, the higher opens outside the lower. */
@@ -123,7 +135,7 @@ function open(mark: Mark): string {
 function close(mark: Mark): string {
   if (mark.type.name !== 'link') return open(mark);
   const { href, title } = mark.attrs as { href: string; title: string | null };
-  return title != null ? `](${href} "${title}")` : `](${href})`;
+  return title != null ? `](${destination(href)} "${title.replace(/[\\"]/g, '\\$&')}")` : `](${destination(href)})`;
 }
 
 /**
@@ -157,8 +169,37 @@ export function inlineText(node: PMNode): string {
       active.push(mark);
     }
     const text = child.text ?? child.textContent;
-    out += child.marks.some((mark) => mark.type.name === 'code') ? codeSpan(text) : text;
+    out += child.marks.some((mark) => mark.type.name === 'code') ? codeSpan(text) : escapeText(text, out === '' || out.endsWith('\n'));
   });
   while (active.length > 0) out += close(active.pop()!);
+  return node.type.name === 'heading' ? out.replace(/(\s)(#+)$/, '$1\\$2') : out;
+}
+
+/** What would start a block of another kind at the start of a line. */
+const LINE_START = /^(#{1,6}(?=\s|$)|>|[-+](?=\s|$)|\d{1,9}(?=[.)](?:\s|$))|=+\s*$|-+\s*$)/;
+
+/** White space at the start of a line, which reading would drop or take for code: as references. */
+function leadingSpace(line: string): string {
+  return line.replace(/^[ \t]+/, (space) => space.replace(/[ \t]/g, (char) => (char === '\t' ? '&#9;' : '&#32;')));
+}
+
+/**
+ * Text as Markdown that reads back as the same text: the characters that would start emphasis,
+ * code, links, strike-through, HTML or an entity are escaped, and so is the start of a line that
+ * would begin another kind of block; an empty line and white space that starts a line are written
+ * as character references. An underscore inside a word is left alone.
+ */
+export function escapeText(text: string, atLineStart: boolean): string {
+  let out = text.replace(/[\\`*[\]~]|_|<(?=[A-Za-z/!?])|&(?=#?\w+;)/g, (found, offset: number) => {
+    if (found === '_' && /[\p{L}\p{N}]/u.test(text[offset - 1] ?? '') && /[\p{L}\p{N}]/u.test(text[offset + 1] ?? '')) return found;
+    return `\\${found}`;
+  });
+  // An empty line would end the paragraph: its break is written as a reference.
+  out = out.replace(/\n(?=\n)/g, '&#10;');
+  out = out.replace(/(^|\n)([^\n]*)/g, (line, start: string, rest: string, offset: number) => {
+    if (offset === 0 && start === '' && !atLineStart) return line;
+    const escaped = leadingSpace(rest).replace(LINE_START, (lead) => (/^\d/.test(lead) ? `${lead}\\` : `\\${lead}`));
+    return start + escaped;
+  });
   return out;
 }
