@@ -21,6 +21,9 @@ export function splitPaneProps({ doc, view, text, findBar, callbacks, edits }: P
 
 export const loadMarkdownPane = () => import('./MarkdownSplitPane');
 
+/** Export and sharing of the document's Markdown, in a chunk of its own. */
+export const loadMarkdownOutput = () => import('./export/export');
+
 /** In the source view the drawer's editor places the find bar; over the rendered document the workspace floats it. */
 function markdownFind(view: string): FindTraits {
   return { ...floatingFind(), placement: () => (view === 'source' ? 'pane' : 'float') };
@@ -36,5 +39,6 @@ export const markdownPane: PaneDescriptor<MarkdownSplitPaneProps> = {
   scrollsItself: true,
   find: markdownFind,
   zoom: (view) => (view === 'source' ? 'source' : 'reading'),
+  markdownOutput: loadMarkdownOutput,
   menus: true,
 };

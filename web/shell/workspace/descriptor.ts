@@ -19,6 +19,13 @@ import type { OpenDocument, ViewMeta } from './types';
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type PaneLoader<P = any> = () => Promise<{ default: (props: P) => ReactNode }>;
 
+/** A Markdown document as a standalone HTML page, the HTML of its body, and plain text. */
+export interface MarkdownOutput {
+  markdownToHtml(text: string, title?: string): string;
+  markdownToHtmlFragment(text: string): string;
+  markdownToPlainText(text: string): string;
+}
+
 /** What a pane's hooks act through: the workspace's operations and its saver. */
 export interface PaneHooksContext {
   host: SaveHost;
@@ -171,6 +178,8 @@ export interface PaneDescriptor<P = any> {
   /** The content of a new draft of the format (a blank Word document). */
   newDraftContent?(now: Date): string;
   events?: PaneEvents;
+  /** The conversions of the document's Markdown for export and sharing (Markdown, MDX): loaded on first use. */
+  markdownOutput?(): Promise<MarkdownOutput>;
   /** The title bar's document menus apply. */
   menus: boolean;
   /** Dialogs the pane's hooks open, rendered once by the workspace with every document's pane state. */
