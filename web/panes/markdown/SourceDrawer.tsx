@@ -155,6 +155,7 @@ export function MarkdownSourceDrawer(props: MarkdownSourceDrawerProps) {
       <Suspense fallback={<div className="h-full bg-panel" />}>
         <SourceEditor
           language="markdown"
+          markdownToolbar
           text={props.text}
           onChange={props.onChange}
           onSave={props.onSave}
