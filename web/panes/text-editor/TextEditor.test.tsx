@@ -266,7 +266,7 @@ describe('TextEditor', () => {
     // A keyboard click (no press) runs a button once.
     select(0, 0);
     await press(button(m.container, 'Horizontal rule'));
-    expect(text().startsWith('---\n> one')).toBe(true);
+    expect(text().startsWith('---\n\n> one')).toBe(true);
     expect(onChange).toHaveBeenLastCalledWith(text());
     expect(m.container.querySelector('[role="toolbar"][aria-label="Markdown toolbar"]')).not.toBeNull();
   });

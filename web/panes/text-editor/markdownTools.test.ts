@@ -55,8 +55,9 @@ describe('Markdown source tools', () => {
   });
 
   it.each([
-    ['a rule in the middle of a line starts a line of its own', 'ab|cd', '---\n', undefined, 'ab\n---\n|cd'],
-    ['at a line start', 'ab\n|cd', '---\n', undefined, 'ab\n---\n|cd'],
+    ['a rule in the middle of a line stands apart from both halves', 'ab|cd', '---\n', undefined, 'ab\n\n---\n|\ncd'],
+    ['under a paragraph line a rule gets a blank line, not a heading', 'ab\n|cd', '---\n', undefined, 'ab\n\n---\n|\ncd'],
+    ['after a blank line nothing is added before', 'ab\n\n|', '[toc]\n', undefined, 'ab\n\n[toc]\n|'],
     ['a code block with the caret inside', '|', '```\n\n```\n', 4, '```\n|\n```\n'],
   ])('block: %s', (_name, input, block, offset, output) => {
     const { text, from } = marked(input);

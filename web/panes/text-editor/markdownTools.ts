@@ -88,11 +88,19 @@ export function setHeading(text: string, from: number, to: number, level: number
   return { text: text.slice(0, start) + next + text.slice(end), from: move(from), to: move(to) };
 }
 
-/** Inserts `block` at the selection's start, on a line of its own; the caret goes `caretOffset` into it. */
+/**
+ * Inserts `block` (which ends with a line break) at the selection's start, with a blank line
+ * between it and text before or after it, so that it is read as a block of its own (a rule under a
+ * paragraph line would underline a heading, and text under a table would join it); the caret goes
+ * `caretOffset` into it.
+ */
 export function insertBlock(text: string, from: number, block: string, caretOffset = block.length): TextEdit {
-  const newline = from > 0 && text[from - 1] !== '\n' ? '\n' : '';
-  const caret = from + newline.length + caretOffset;
-  return { text: text.slice(0, from) + newline + block + text.slice(from), from: caret, to: caret };
+  let before = '';
+  if (from > 0 && text[from - 1] !== '\n') before = '\n\n';
+  else if (from > 1 && text[from - 2] !== '\n') before = '\n';
+  const after = from < text.length && text[from] !== '\n' ? '\n' : '';
+  const caret = from + before.length + caretOffset;
+  return { text: text.slice(0, from) + before + block + after + text.slice(from), from: caret, to: caret };
 }
 
 /** A table with a header row, a separator row and body rows. */
