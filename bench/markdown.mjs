@@ -88,8 +88,33 @@ function capture(display, window) {
   return { width, height, bytesPerLine, pixels: data.subarray(start, start + bytesPerLine * height) };
 }
 
-/** Whether two captures differ inside `area` by more than a 3×3 box. */
-function changed(a, b, area) {
+/**
+ * The app's tooltip windows over its main window, in window coordinates. The pointer rests in the
+ * middle of this virtual screen (it cannot be parked in a corner, as it was for the desktop
+ * editors), so tooltips of what lies under it come and go while the document loads; the window's
+ * pixels under them are not the document's. Without a window manager the main window sits at the
+ * screen's origin, so screen and window coordinates are the same.
+ */
+function popups(display, main) {
+  const tree = spawnSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' }).stdout;
+  const rects = [];
+  for (const match of tree.matchAll(/^\s+(0x[0-9a-f]+) "Tessel".*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/gm)) {
+    const [, id, width, height, x, y] = match;
+    if (Number(id) === Number(main) || Number(width) < 16 || Number(height) < 16) continue;
+    rects.push({ left: Number(x), top: Number(y), right: Number(x) + Number(width), bottom: Number(y) + Number(height) });
+  }
+  return rects;
+}
+
+/**
+ * How far a colour channel may move without counting: the webview paints the same text again now
+ * and then (as the document below grows) with its edges a few levels apart (at most 3 of 255 seen),
+ * which no one can see.
+ */
+const TOLERANCE = 8;
+
+/** Whether two captures differ inside `area`, outside the rectangles `masks`, by more than a 3×3 box. */
+function changed(a, b, area, masks = []) {
   if (!a || !b || a.width !== b.width || a.height !== b.height) return true;
   let left = Infinity;
   let right = -1;
@@ -99,7 +124,8 @@ function changed(a, b, area) {
     const row = y * a.bytesPerLine;
     for (let x = area.left; x < area.right; x += 1) {
       const i = row + x * 4;
-      if (a.pixels[i] !== b.pixels[i] || a.pixels[i + 1] !== b.pixels[i + 1] || a.pixels[i + 2] !== b.pixels[i + 2]) {
+      if (Math.abs(a.pixels[i] - b.pixels[i]) > TOLERANCE || Math.abs(a.pixels[i + 1] - b.pixels[i + 1]) > TOLERANCE || Math.abs(a.pixels[i + 2] - b.pixels[i + 2]) > TOLERANCE) {
+        if (masks.some((mask) => x >= mask.left && x < mask.right && y >= mask.top && y < mask.bottom)) continue;
         if (x < left) left = x;
         if (x > right) right = x;
         if (y < top) top = y;
@@ -177,6 +203,7 @@ async function openRun(display, file) {
     await waitFor(() => (window = windowOf(display, child.pid)) !== null, 30000, 20);
     if (!window) throw new Error('no window');
     let previous = null;
+    let previousMasks = [];
     let lastDocument = 0;
     let lastWindow = 0;
     const until = Date.now() + watchMs;
@@ -186,8 +213,11 @@ async function openRun(display, file) {
       if (now && previous) {
         // The document: right of the sidebar, below the title bar, above the status bar, left of the scroll bar.
         const area = { left: 260, top: 40, right: now.width - 18, bottom: now.height - 34 };
-        if (changed(previous, now, { left: 0, top: 0, right: now.width, bottom: now.height })) lastWindow = at;
-        if (changed(previous, now, area)) lastDocument = at;
+        const current = popups(display, window);
+        const masks = [...current, ...previousMasks];
+        if (changed(previous, now, { left: 0, top: 0, right: now.width, bottom: now.height }, masks)) lastWindow = at;
+        if (changed(previous, now, area, masks)) lastDocument = at;
+        previousMasks = current;
       }
       if (now) previous = now;
       await sleep(50);

@@ -1,5 +1,6 @@
 // The Markdown source tools and export in the real app: Ctrl+B on a word selected in the source
-// drawer and a link made through the dialog change the source and the rendered side, and a CRLF
+// drawer, a link made through the dialog, a table and a diagram from the toolbar change the source
+// and the rendered side, and a CRLF
 // file with a byte-order mark keeps both on saving; "Export as HTML…" and "Export as plain text…"
 // write their files through the native save dialog, and "Copy rendered Markdown" puts HTML and
 // plain text on the clipboard (read back with xclip).
@@ -82,16 +83,24 @@ describe('Markdown source tools and export', () => {
       await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
       await (await app.driver.findElement(By.css(`[data-tl-layer-path="${file}"] button[title="Insert table"]`))).click();
       assert.ok(await waitFor(async () => (await sourceText()).includes('| Column 1 | Column 2 | Column 3 |'), 5000), `source: ${await sourceText()}`);
+
+      // A diagram from the toolbar's menu, drawn on the rendered side.
+      await (await app.driver.findElement(By.css(`[data-tl-layer-path="${file}"] button[title="Insert Mermaid diagram"]`))).click();
+      await (await app.driver.wait(until.elementLocated(By.xpath('//*[@role="menuitem"][normalize-space(.)="Flowchart"]')), 5000)).click();
+      assert.ok(await waitFor(async () => app.driver.executeScript(`return !!document.querySelector(arguments[0] + ' .tl-mermaid svg')`, hybrid), 20000), 'the diagram was not drawn');
       await screenshot(app.driver, 'markdown-tools');
 
       // Saved as it was read: a byte-order mark and CRLF throughout.
       await pressKeys(app, 's');
-      const saved = '\uFEFF# Tools\r\n\r\nThe **quick** [fox](other.md).\r\n\r\n- one\r\n- two\r\n\r\n| Column 1 | Column 2 | Column 3 |\r\n| --- | --- | --- |\r\n| Cell | Cell | Cell |\r\n| Cell | Cell | Cell |\r\n';
+      const flowchart = 'flowchart TD\n  A[Draft] --> B{Reviewed?}\n  B -->|Yes| C[Publish]\n  B -->|No| A';
+      const edited = `# Tools\n\nThe **quick** [fox](other.md).\n\n- one\n- two\n\n| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n| Cell | Cell | Cell |\n| Cell | Cell | Cell |\n\n\`\`\`mermaid\n${flowchart}\n\`\`\`\n`;
+      const saved = `\uFEFF${edited.replace(/\n/g, '\r\n')}`;
       assert.ok(await waitFor(() => readFileSync(file, 'utf8') === saved, 10000), `on disk: ${JSON.stringify(readFileSync(file, 'utf8'))}`);
 
-      // Export as HTML through the save dialog.
+      // Export as HTML from the File menu, through the save dialog.
       const html = join(out, 'notes.html');
-      await palette('Export as HTML');
+      await (await app.driver.findElement(By.xpath('//button[normalize-space(.)="File"]'))).click();
+      await (await app.driver.wait(until.elementLocated(By.xpath('//*[@role="menuitem"][contains(., "Export as HTML")]')), 5000)).click();
       await answerSave(html);
       assert.ok(await waitFor(() => existsSync(html), 10000), 'no HTML file');
       const page = readFileSync(html, 'utf8');
@@ -106,7 +115,7 @@ describe('Markdown source tools and export', () => {
       await palette('Export as plain text');
       await answerSave(plain);
       assert.ok(await waitFor(() => existsSync(plain), 10000), 'no text file');
-      assert.equal(readFileSync(plain, 'utf8'), 'Tools\n\nThe quick fox.\n\none\ntwo\n\nColumn 1\tColumn 2\tColumn 3\nCell\tCell\tCell\nCell\tCell\tCell\n');
+      assert.equal(readFileSync(plain, 'utf8'), `Tools\n\nThe quick fox.\n\none\ntwo\n\nColumn 1\tColumn 2\tColumn 3\nCell\tCell\tCell\nCell\tCell\tCell\n\n${flowchart}\n`);
 
       // Copy rendered Markdown: both flavours on the clipboard.
       await palette('Copy rendered Markdown');

@@ -16,6 +16,8 @@ describe('Markdown export', () => {
   it.each([
     ['html', '/d/Notes.MARKDOWN', 'Notes.html', '<title>Notes</title># hi'],
     ['txt', '/d/notes.mdx', 'notes.txt', '# HI'],
+    ['html', '/d/notes.MD', 'notes.html', '<title>notes</title># hi'],
+    ['txt', '/d/draft.markdown', 'draft.txt', '# HI'],
   ] as const)('%s export of %s', async (kind, path, proposed, written) => {
     const toasts: string[] = [];
     chosen = `/out/${proposed}`;
