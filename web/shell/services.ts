@@ -29,6 +29,9 @@ export {
   type ViewMode,
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';
+// The files of an HTML site, the open dialog and the developer tools
+export { grantRelativeFile, openDevtools, openFileDialog, readRelativeAsset, readRelativeScript, type AssetData } from './bridge';
+export { writeClipboardText } from './clipboard';
 
 // Settings, theme and fonts
 export { useSettings } from './settings';
@@ -74,6 +77,8 @@ export type { SaveOptions } from './saving/saver';
 
 // Find
 export { findMatches } from './find/matching';
+export { createDomSearchProvider } from './find/domProvider';
+export { useFramedSearchProvider, type FramedFindRequest } from './find/framed';
 export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider, type TextMatch } from './find/types';
 
 // The pane contract and the descriptor a pane folder exports

@@ -1,0 +1,126 @@
+// A web address as a live tab: the page in a sandboxed frame under the address
+// bar, at a desktop, tablet or phone width, with reload and the developer
+// tools. The app's own origin is never framed, and a page that the site keeps
+// out of frames, or that nothing answers for, is explained in the bar instead
+// of leaving a blank frame.
+import { useEffect, useRef, useState, type RefObject } from 'react';
+import { isAppOrigin, openDevtools, openExternal, PANE_EVENTS, type LivePreviewPaneProps } from '../../shell/services';
+import { AddressBar, Tool } from '../html/AddressBar';
+import { frameWidth, type ViewportChoice } from '../html/viewport';
+import { frameNotice } from './framing';
+
+export const WEB_SANDBOX = 'allow-scripts allow-same-origin allow-forms allow-popups';
+
+/** How often the frame is looked at until its first load has been judged. */
+const WATCH_INTERVAL_MS = 250;
+
+function Notice({ title, text }: { title: string; text: string }) {
+  return (
+    <div data-tl-web-notice="" className="flex h-full items-center justify-center p-8">
+      <div className="max-w-sm text-center">
+        <h2 className="text-[15px] font-semibold text-paper">{title}</h2>
+        <p className="mt-1.5 text-[13px] leading-relaxed text-muted">{text}</p>
+      </div>
+    </div>
+  );
+}
+
+/** Watches one frame's first load; answers what the address bar should say of it. */
+function useFrameNotice(frame: RefObject<HTMLIFrameElement | null>, url: string | null, generation: number): { notice: string | null; onLoad(): void } {
+  const [notice, setNotice] = useState<string | null>(null);
+  const state = useRef({ started: 0, loadedAt: 0, timed: false });
+
+  useEffect(() => {
+    setNotice(null);
+    if (!url) return undefined;
+    const watch = { started: performance.now(), loadedAt: 0, timed: false };
+    state.current = watch;
+    // Every frame request the app makes is timed as a resource, except a response the frame refused.
+    const observer = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if ((entry as PerformanceResourceTiming).initiatorType === 'iframe' && entry.name === url) watch.timed = true;
+      }
+    });
+    observer.observe({ type: 'resource', buffered: false });
+    const timer = setInterval(() => {
+      const now = performance.now();
+      const verdict = frameNotice({
+        loaded: watch.loadedAt > 0,
+        timed: watch.timed,
+        windowGone: !frame.current?.contentWindow,
+        elapsedMs: now - watch.started,
+        sinceLoadMs: watch.loadedAt > 0 ? now - watch.loadedAt : 0,
+      });
+      if (verdict !== null) setNotice(verdict);
+      // Judged: a timed request, or a verdict.
+      if (watch.timed || verdict !== null) {
+        clearInterval(timer);
+        observer.disconnect();
+      }
+    }, WATCH_INTERVAL_MS);
+    return () => {
+      clearInterval(timer);
+      observer.disconnect();
+    };
+  }, [frame, url, generation]);
+
+  return {
+    notice,
+    onLoad: () => {
+      if (state.current.loadedAt === 0) state.current.loadedAt = performance.now();
+    },
+  };
+}
+
+export default function LivePreviewPane({ doc, active }: LivePreviewPaneProps) {
+  const url = doc.web?.url ?? null;
+  const own = url !== null && isAppOrigin(url);
+  const [viewport, setViewport] = useState<ViewportChoice>('auto');
+  const [generation, setGeneration] = useState(0);
+  const [areaWidth, setAreaWidth] = useState(0);
+  const area = useRef<HTMLDivElement>(null);
+  const frame = useRef<HTMLIFrameElement>(null);
+  const { notice, onLoad } = useFrameNotice(frame, own ? null : url, generation);
+
+  useEffect(() => {
+    if (!active) return undefined;
+    const onReload = () => setGeneration((n) => n + 1);
+    window.addEventListener(PANE_EVENTS.webReload, onReload);
+    return () => window.removeEventListener(PANE_EVENTS.webReload, onReload);
+  }, [active]);
+
+  useEffect(() => {
+    const element = area.current;
+    if (!element) return undefined;
+    const observer = new ResizeObserver(() => setAreaWidth(element.clientWidth));
+    observer.observe(element);
+    setAreaWidth(element.clientWidth);
+    return () => observer.disconnect();
+  }, [url, own]);
+
+  if (!url) return <Notice title="Preview unavailable" text="This tab is missing its web session metadata." />;
+  if (own) return <Notice title="Tessel cannot frame itself" text="Open a different localhost app or port." />;
+  const width = frameWidth(viewport, areaWidth);
+
+  return (
+    <div data-tl-web-tab="" className="flex h-full min-h-0 flex-col bg-ink">
+      <AddressBar address={url} notice={notice} reloadTitle="Reload page" onReload={() => setGeneration((n) => n + 1)} viewport={viewport} onViewport={setViewport}>
+        {notice && <Tool label="browser" title="Open in browser" onPress={() => void openExternal(url).catch(() => {})} data="browser" />}
+        <Tool label="devtools" title="Open DevTools" onPress={() => void openDevtools()} data="devtools" />
+      </AddressBar>
+      <div ref={area} className="flex min-h-0 flex-1 justify-center overflow-hidden">
+        <iframe
+          key={generation}
+          ref={frame}
+          title="Live URL preview"
+          src={url}
+          sandbox={WEB_SANDBOX}
+          onLoad={onLoad}
+          data-tl-web-frame=""
+          className="block h-full border-0 bg-white"
+          style={width === null ? { width: '100%' } : { width, maxWidth: '100%' }}
+        />
+      </div>
+    </div>
+  );
+}

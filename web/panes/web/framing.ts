@@ -1,0 +1,35 @@
+// Why a web address shows nothing in its frame. The webview lets a frame of
+// the app load any http or https page, local or not; a site may still refuse to
+// be framed (X-Frame-Options, CSP frame-ancestors), and a server may not answer.
+// Neither is visible inside a frame of another origin, so it is read from the
+// outside: a refused page loads without the frame's request ever being timed
+// as a resource, and a failed connection never loads at all and leaves the
+// frame without a window.
+
+export const REFUSED_TEXT = 'This site does not allow its pages to be shown inside other apps (X-Frame-Options or frame-ancestors). Open it in your browser instead.';
+export const UNREACHABLE_TEXT = 'Nothing answered at this address. Check that its server is running, or open it in your browser.';
+
+/** How long after the frame loaded its request may still be reported. */
+export const TIMING_GRACE_MS = 1000;
+/** How long a frame may go without loading and without a window before its address counts as unreachable. */
+export const UNREACHABLE_AFTER_MS = 4000;
+
+export interface FrameWatch {
+  /** The frame's first load has happened. */
+  loaded: boolean;
+  /** The frame's request was reported as a resource of the app. */
+  timed: boolean;
+  /** The frame has no window (its load failed). */
+  windowGone: boolean;
+  /** Milliseconds since the frame was given its address. */
+  elapsedMs: number;
+  /** Milliseconds since its first load (0 before). */
+  sinceLoadMs: number;
+}
+
+/** What the address bar says of the frame: nothing while all is well or not yet known. */
+export function frameNotice({ loaded, timed, windowGone, elapsedMs, sinceLoadMs }: FrameWatch): string | null {
+  if (timed) return null;
+  if (loaded) return sinceLoadMs >= TIMING_GRACE_MS ? REFUSED_TEXT : null;
+  return windowGone && elapsedMs >= UNREACHABLE_AFTER_MS ? UNREACHABLE_TEXT : null;
+}
