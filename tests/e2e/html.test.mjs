@@ -225,6 +225,21 @@ describe('HTML documents', () => {
       );
       assert.deepEqual(JSON.parse(safe), { ran: null, scripts: 0, lead: 'rgb(20, 90, 160)' });
       await screen('html-safe');
+
+      // A dark theme reaches the Safe page in place, without a new build.
+      const themeOf = () => app.driver.executeScript(`return document.querySelector('${frameSelector('safe')}').getAttribute('data-tessel-theme')`);
+      const before = await themeOf();
+      const style = await inFrame(app, 'safe', (driver) => driver.executeScript('document.body.dataset.kept = "yes"; return document.querySelector("style[data-tl-theme-style]").textContent'));
+      await (await app.driver.findElement(By.css('button[aria-label="Appearance"]'))).click();
+      await (await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-tl-appearance] button[aria-label="Tessel Night"]')))[0], 5000)).click();
+      assert.ok(await waitFor(async () => (await themeOf()) !== before, 5000), 'the Safe frame did not hear of the theme');
+      await frameWait(app, 'safe', `return document.body.dataset.kept === 'yes' && document.querySelector('style[data-tl-theme-style]').textContent !== ${JSON.stringify(style)}`, 'the theme style was not rewritten in place');
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await (await app.driver.findElement(By.css('[data-tl-view-switch="html"] button[role="switch"]'))).click();
+      await frameWait(app, 'interactive', `return document.body.dataset.ran === 'yes'`, 'the interactive view did not come back');
+      await (await toolbar(app, 'source')).click();
+      assert.ok(await waitFor(async () => (await app.driver.findElements(By.css(`${ACTIVE} [data-tl-html-source] .cm-line`))).length > 0, 10000), 'the drawer did not open');
+      await screen('html-dark');
     } finally {
       await app.quit();
     }

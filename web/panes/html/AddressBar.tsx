@@ -82,43 +82,45 @@ export function AddressBar({ history, address, dirty, notice, reloadTitle, onRel
     );
   };
   return (
-    <div role="toolbar" aria-label="Address bar" data-tl-address-bar="" className="flex h-9 shrink-0 items-center gap-0.5 border-b border-line bg-panel px-2">
-      {history && (
-        <>
-          <Tool label="←" title="Back" disabled={!history.canBack} onPress={history.onBack} data="back" />
-          <Tool label="→" title="Forward" disabled={!history.canForward} onPress={history.onForward} data="forward" />
-        </>
-      )}
-      <button
-        type="button"
-        data-tl-address=""
-        title={`${address}\n(click to copy)`}
-        onClick={copy}
-        className="tl-focus mx-1 flex h-6 min-w-0 flex-1 items-center gap-2 rounded border border-line bg-ink px-2 text-left font-mono text-[11.5px] text-paper"
-      >
-        <span className="min-w-0 truncate">
-          {address}
-          {dirty ? ' *' : ''}
-        </span>
-        {copied && <span className="shrink-0 text-muted">Copied</span>}
-      </button>
-      {notice && (
-        <span role="status" data-tl-address-notice="" className="mr-1 min-w-0 max-w-[55%] shrink truncate font-mono text-[11px] text-copper" title={notice}>
-          {notice}
-        </span>
-      )}
-      <Tool label="⟳" title={reloadTitle} onPress={onReload} data="reload" />
-      <Separator />
-      <div role="group" aria-label="Preview viewport" className="flex items-center gap-0.5">
-        {VIEWPORT_CHOICES.map(({ choice, label }) => (
-          <Tool key={choice} label={label.toLowerCase()} title={label} pressed={viewport === choice} onPress={() => onViewport(choice)} data={`viewport-${choice}`} />
-        ))}
+    <div data-tl-address-bar="" className="shrink-0 border-b border-line bg-panel">
+      <div role="toolbar" aria-label="Address bar" className="flex h-9 items-center gap-0.5 px-2">
+        {history && (
+          <>
+            <Tool label="←" title="Back" disabled={!history.canBack} onPress={history.onBack} data="back" />
+            <Tool label="→" title="Forward" disabled={!history.canForward} onPress={history.onForward} data="forward" />
+          </>
+        )}
+        <button
+          type="button"
+          data-tl-address=""
+          title={`${address}\n(click to copy)`}
+          onClick={copy}
+          className="tl-focus mx-1 flex h-6 min-w-0 flex-1 items-center gap-2 rounded border border-line bg-ink px-2 text-left font-mono text-[11.5px] text-paper"
+        >
+          <span className="min-w-0 truncate">
+            {address}
+            {dirty ? ' *' : ''}
+          </span>
+          {copied && <span className="shrink-0 text-muted">Copied</span>}
+        </button>
+        <Tool label="⟳" title={reloadTitle} onPress={onReload} data="reload" />
+        <Separator />
+        <div role="group" aria-label="Preview viewport" className="flex items-center gap-0.5">
+          {VIEWPORT_CHOICES.map(({ choice, label }) => (
+            <Tool key={choice} label={label.toLowerCase()} title={label} pressed={viewport === choice} onPress={() => onViewport(choice)} data={`viewport-${choice}`} />
+          ))}
+        </div>
+        {children && (
+          <>
+            <Separator />
+            {children}
+          </>
+        )}
       </div>
-      {children && (
-        <>
-          <Separator />
-          {children}
-        </>
+      {notice && (
+        <p role="status" data-tl-address-notice="" className="border-t border-line bg-copper/10 px-3 py-1.5 text-[12.5px] leading-snug text-paper">
+          {notice}
+        </p>
       )}
     </div>
   );

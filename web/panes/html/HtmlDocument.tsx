@@ -33,7 +33,7 @@ import { SafeView } from './SafeView';
 import { SourceDrawer } from './SourceDrawer';
 import { currentThemeColors, themeStyle } from './theme';
 import { useSiteLinks } from './useSiteLinks';
-import { frameWidth, viewportClass, type ViewportChoice } from './viewport';
+import { frameStyle, viewportClass, type ViewportChoice } from './viewport';
 
 /** Edits typed in the drawer reach the preview once typing pauses this long. */
 export const LIVE_REBUILD_MS = 250;
@@ -383,8 +383,7 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
   );
   const onViewStateChange = useCallback((state: SourceViewState) => viewStates.current.set(activePage(navRef.current), state), []);
 
-  const width = frameWidth(viewport, areaWidth);
-  const frameStyle = width === null ? { width: '100%' } : { width, maxWidth: '100%' };
+  const style = frameStyle(viewport, areaWidth);
   const measured = viewportClass(areaWidth);
 
   const scrollTop = () => {
@@ -428,7 +427,7 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
               nonce={nonce}
               sessionId={sessionId}
               colorScheme={theme.scheme}
-              style={frameStyle}
+              style={style}
               searchable={searchable}
               registerSearchProvider={registerSearchProvider}
               events={events}
@@ -441,7 +440,7 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
               themeCss={theme.css}
               themeKey={themeKey}
               colorScheme={theme.scheme}
-              style={frameStyle}
+              style={style}
               searchable={searchable}
               registerSearchProvider={registerSearchProvider}
               inspecting={inspecting}

@@ -3,11 +3,11 @@
 // tools. The app's own origin is never framed, and a page that the site keeps
 // out of frames, or that nothing answers for, is explained in the bar instead
 // of leaving a blank frame.
-import { useEffect, useRef, useState, type RefObject } from 'react';
-import { isAppOrigin, openDevtools, openExternal, PANE_EVENTS, type LivePreviewPaneProps } from '../../shell/services';
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { buttonClass, isAppOrigin, openDevtools, openExternal, PANE_EVENTS, type LivePreviewPaneProps } from '../../shell/services';
 import { AddressBar, Tool } from '../html/AddressBar';
-import { frameWidth, type ViewportChoice } from '../html/viewport';
-import { frameNotice } from './framing';
+import { frameStyle, type ViewportChoice } from '../html/viewport';
+import { frameNotice, settled, type FrameWatch } from './framing';
 
 export const WEB_SANDBOX = 'allow-scripts allow-same-origin allow-forms allow-popups';
 
@@ -25,12 +25,22 @@ function Notice({ title, text }: { title: string; text: string }) {
   );
 }
 
+/** Whether the frame still shows its empty first document (which the app can read, unlike the site's). */
+function stillBlank(frame: HTMLIFrameElement | null): boolean {
+  try {
+    return frame?.contentWindow?.location.href === 'about:blank';
+  } catch {
+    return false;
+  }
+}
+
 /** Watches one frame's first load; answers what the address bar should say of it. */
 function useFrameNotice(frame: RefObject<HTMLIFrameElement | null>, url: string | null, generation: number): { notice: string | null; onLoad(): void } {
   const [notice, setNotice] = useState<string | null>(null);
   const state = useRef({ started: 0, loadedAt: 0, timed: false });
 
-  useEffect(() => {
+  // Set up before the new frame can load: a local page may load before a passive effect runs.
+  useLayoutEffect(() => {
     setNotice(null);
     if (!url) return undefined;
     const watch = { started: performance.now(), loadedAt: 0, timed: false };
@@ -44,16 +54,16 @@ function useFrameNotice(frame: RefObject<HTMLIFrameElement | null>, url: string 
     observer.observe({ type: 'resource', buffered: false });
     const timer = setInterval(() => {
       const now = performance.now();
-      const verdict = frameNotice({
+      const state: FrameWatch = {
         loaded: watch.loadedAt > 0,
         timed: watch.timed,
-        windowGone: !frame.current?.contentWindow,
+        blank: stillBlank(frame.current),
         elapsedMs: now - watch.started,
         sinceLoadMs: watch.loadedAt > 0 ? now - watch.loadedAt : 0,
-      });
-      if (verdict !== null) setNotice(verdict);
-      // Judged: a timed request, or a verdict.
-      if (watch.timed || verdict !== null) {
+      };
+      const verdict = frameNotice(state);
+      setNotice(verdict);
+      if (settled(state, verdict)) {
         clearInterval(timer);
         observer.disconnect();
       }
@@ -100,15 +110,24 @@ export default function LivePreviewPane({ doc, active }: LivePreviewPaneProps) {
 
   if (!url) return <Notice title="Preview unavailable" text="This tab is missing its web session metadata." />;
   if (own) return <Notice title="Tessel cannot frame itself" text="Open a different localhost app or port." />;
-  const width = frameWidth(viewport, areaWidth);
 
   return (
     <div data-tl-web-tab="" className="flex h-full min-h-0 flex-col bg-ink">
       <AddressBar address={url} notice={notice} reloadTitle="Reload page" onReload={() => setGeneration((n) => n + 1)} viewport={viewport} onViewport={setViewport}>
-        {notice && <Tool label="browser" title="Open in browser" onPress={() => void openExternal(url).catch(() => {})} data="browser" />}
         <Tool label="devtools" title="Open DevTools" onPress={() => void openDevtools()} data="devtools" />
       </AddressBar>
-      <div ref={area} className="flex min-h-0 flex-1 justify-center overflow-hidden">
+      <div ref={area} className="relative flex min-h-0 flex-1 justify-center overflow-hidden">
+        {notice && (
+          <div data-tl-web-blocked="" className="absolute inset-0 z-10 flex items-center justify-center bg-ink p-8">
+            <div className="max-w-sm text-center">
+              <h2 className="text-[15px] font-semibold text-paper">The page cannot be shown here</h2>
+              <p className="mt-1.5 font-mono text-[12px] break-all text-muted">{url}</p>
+              <button type="button" className={`mt-4 ${buttonClass.secondary}`} onClick={() => void openExternal(url).catch(() => {})}>
+                Open in browser
+              </button>
+            </div>
+          </div>
+        )}
         <iframe
           key={generation}
           ref={frame}
@@ -118,7 +137,7 @@ export default function LivePreviewPane({ doc, active }: LivePreviewPaneProps) {
           onLoad={onLoad}
           data-tl-web-frame=""
           className="block h-full border-0 bg-white"
-          style={width === null ? { width: '100%' } : { width, maxWidth: '100%' }}
+          style={frameStyle(viewport, areaWidth)}
         />
       </div>
     </div>
