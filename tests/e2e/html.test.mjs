@@ -6,7 +6,7 @@
 // right-clicked; find, printing, and the Safe view showing the page without running it.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
@@ -47,7 +47,8 @@ async function frameWait(app, view, script, what, timeoutMs = 15000) {
     try {
       last = await inFrame(app, view, (driver) => driver.executeScript(script));
     } catch (error) {
-      if (error.name === 'NoSuchElementError' || error.name === 'NoSuchFrameError' || error.name === 'StaleElementReferenceError') return false;
+      // The frame may be between documents, or the page not yet what the script expects.
+      if (['NoSuchElementError', 'NoSuchFrameError', 'StaleElementReferenceError', 'JavascriptError'].includes(error.name)) return false;
       throw error;
     }
     return Boolean(last);
@@ -59,8 +60,21 @@ async function frameWait(app, view, script, what, timeoutMs = 15000) {
 /** Clicks the element with `id` in the frame, brought to the middle of the frame first. */
 async function clickIn(driver, id, { ctrl = false } = {}) {
   const element = await driver.findElement(By.id(id));
-  // After two frames, so that a scroll the page is still putting back has settled.
-  await driver.executeAsyncScript('const [element, done] = arguments; requestAnimationFrame(() => requestAnimationFrame(() => { element.scrollIntoView({ block: "center" }); done(); }))', element);
+  // Once the page has stopped scrolling for a few frames (it may still be putting a place back).
+  await driver.executeAsyncScript(
+    `const [element, done] = arguments;
+     let last = -1, still = 0, frames = 0;
+     const step = () => {
+       still = window.scrollY === last ? still + 1 : 0;
+       last = window.scrollY;
+       frames += 1;
+       if (still < 6 && frames < 300) return requestAnimationFrame(step);
+       element.scrollIntoView({ block: 'center' });
+       done();
+     };
+     requestAnimationFrame(step);`,
+    element,
+  );
   let actions = driver.actions();
   if (ctrl) actions = actions.keyDown(Key.CONTROL);
   actions = actions.click(element);
@@ -70,6 +84,19 @@ async function clickIn(driver, id, { ctrl = false } = {}) {
 
 /** Keys go to the app again, not to the frame last clicked in. */
 const focusApp = (app) => app.driver.executeScript(`document.querySelector('${ACTIVE} [data-tl-address]').focus()`);
+
+/** Flips the title bar's scripts switch and waits for the pane to show the other view. */
+async function switchView(app) {
+  const view = () => app.driver.executeScript(`return document.querySelector('${ACTIVE} [data-tl-html-document]')?.getAttribute('data-tl-html-view') ?? null`);
+  const before = await view();
+  // Its knob slides under the pointer: WebDriver may call the click intercepted, and it is tried again.
+  const flipped = await waitFor(async () => {
+    if ((await view()) !== before) return true;
+    await app.driver.findElement(By.css('[data-tl-view-switch="html"] button[role="switch"]')).click().catch(() => {});
+    return waitFor(async () => (await view()) !== before, 1000);
+  }, 10000);
+  assert.ok(flipped, `the view did not switch from ${before}`);
+}
 
 const pagePath = (app) => app.driver.executeScript(`return document.querySelector('${ACTIVE} [data-tl-html-document]')?.getAttribute('data-tl-html-page') ?? null`);
 const address = (app) => app.driver.executeScript(`return document.querySelector('${ACTIVE} [data-tl-address]')?.textContent ?? null`);
@@ -214,16 +241,20 @@ describe('HTML documents', () => {
       await focusApp(app);
       await app.driver.actions().sendKeys(Key.F12).perform();
       assert.ok(await waitFor(async () => (await app.driver.findElements(By.css(`${ACTIVE} [data-tl-html-source]`))).length === 0, 5000), 'F12 did not close the drawer');
-      await (await app.driver.findElement(By.css('[data-tl-view-switch="html"] button[role="switch"]'))).click();
+      await switchView(app);
       const safe = await frameWait(
         app,
         'safe',
         `const logo = document.getElementById('logo');
          if (!logo || !logo.complete || logo.naturalWidth === 0) return null;
-         return JSON.stringify({ ran: document.body.dataset.ran ?? null, scripts: document.scripts.length, lead: getComputedStyle(document.querySelector('.lead')).color });`,
+         return JSON.stringify({
+           ran: document.body.dataset.ran ?? null,
+           scripts: [...document.scripts].map((s) => s.hasAttribute('data-tl-link-bridge') ? 'bridge' : s.outerHTML.slice(0, 40)),
+           lead: getComputedStyle(document.querySelector('.lead')).color,
+         });`,
         'the Safe view did not show the page',
       );
-      assert.deepEqual(JSON.parse(safe), { ran: null, scripts: 0, lead: 'rgb(20, 90, 160)' });
+      assert.deepEqual(JSON.parse(safe), { ran: null, scripts: ['bridge'], lead: 'rgb(20, 90, 160)' });
       await screen('html-safe');
 
       // A dark theme reaches the Safe page in place, without a new build.
@@ -235,11 +266,72 @@ describe('HTML documents', () => {
       assert.ok(await waitFor(async () => (await themeOf()) !== before, 5000), 'the Safe frame did not hear of the theme');
       await frameWait(app, 'safe', `return document.body.dataset.kept === 'yes' && document.querySelector('style[data-tl-theme-style]').textContent !== ${JSON.stringify(style)}`, 'the theme style was not rewritten in place');
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-      await (await app.driver.findElement(By.css('[data-tl-view-switch="html"] button[role="switch"]'))).click();
+      await switchView(app);
       await frameWait(app, 'interactive', `return document.body.dataset.ran === 'yes'`, 'the interactive view did not come back');
       await (await toolbar(app, 'source')).click();
       assert.ok(await waitFor(async () => (await app.driver.findElements(By.css(`${ACTIVE} [data-tl-html-source] .cm-line`))).length > 0, 10000), 'the drawer did not open');
       await screen('html-dark');
+
+      // Picking an element in the preview selects its text in the source: the heading, not the title.
+      await (await toolbar(app, 'inspect')).click();
+      await frameWait(app, 'interactive', `return document.documentElement.style.cursor === 'crosshair'`, 'the page did not enter pick mode');
+      await inFrame(app, 'interactive', (driver) => clickIn(driver, 'title'));
+      assert.ok(
+        await waitFor(() => app.driver.executeScript(`const selection = document.getSelection(); return selection.toString() === 'Field notes' && selection.anchorNode.parentElement.closest('.cm-line').textContent.includes('<h1 id="title">')`), 10000),
+        'the heading was not selected in the source',
+      );
+      assert.equal(await inFrame(app, 'interactive', (driver) => driver.executeScript('return document.documentElement.style.cursor')), '');
+
+      // A page of the site is edited in its own buffer: live in the preview, marked, and discarded.
+      const nested = join(site, 'sub', 'page.html');
+      const nestedText = readFileSync(nested, 'utf8');
+      await inFrame(app, 'interactive', (driver) => clickIn(driver, 'to-sub'));
+      assert.ok(await waitFor(async () => (await pagePath(app)) === nested, 10000), 'the nested page did not open');
+      const heading = await app.driver.wait(async () => {
+        for (const candidate of await app.driver.findElements(By.css(`${ACTIVE} [data-tl-html-source] .cm-line`))) {
+          if ((await candidate.getText()).includes('<h1>Nested page</h1>')) return candidate;
+        }
+        return null;
+      }, 10000);
+      await heading.click();
+      // Put in as the input of the editor: WebDriver's typing here at times loses the Shift of "<" and capitals.
+      await app.driver.actions().sendKeys(Key.HOME).keyDown(Key.SHIFT).sendKeys(Key.END).keyUp(Key.SHIFT).perform();
+      await app.driver.executeScript('document.execCommand("insertText", false, arguments[0])', '<h1>Nested, edited</h1>');
+      await frameWait(app, 'interactive', `return document.querySelector('h1').textContent === 'Nested, edited'`, 'the page edit did not show');
+      assert.ok(await waitFor(async () => (await address(app)).endsWith(' *'), 5000), 'the edited page is not marked');
+      await (await toolbar(app, 'discard')).click();
+      await frameWait(app, 'interactive', `return document.querySelector('h1').textContent === 'Nested page'`, 'discarding did not bring the page back');
+      assert.ok(await waitFor(async () => !(await address(app)).endsWith(' *'), 5000), 'the discarded page is still marked');
+      assert.equal(readFileSync(nested, 'utf8'), nestedText);
+
+      // A change on disk shows by itself; F5 makes the page anew.
+      writeFileSync(nested, nestedText.replace('<h1>Nested page</h1>', '<h1>Changed on disk</h1>'));
+      await frameWait(app, 'interactive', `return document.querySelector('h1').textContent === 'Changed on disk'`, 'the change on disk did not show');
+      await inFrame(app, 'interactive', (driver) => driver.executeScript('window.__before = true'));
+      await focusApp(app);
+      await app.driver.actions().sendKeys(Key.F5).perform();
+      await frameWait(app, 'interactive', `return window.__before === undefined && document.querySelector('h1').textContent === 'Changed on disk'`, 'F5 did not reload the page');
+
+      // Back on the first page, with the drawer closed: Ctrl+A selects the page's own text.
+      await (await toolbar(app, 'back')).click();
+      assert.ok(await waitFor(async () => (await pagePath(app)) === index, 10000), 'Back did not return to the first page');
+      await (await toolbar(app, 'source')).click();
+      await frameWait(app, 'interactive', `return document.body.dataset.ran === 'yes'`, 'the first page did not come back');
+      await focusApp(app);
+      await pressKeys(app, 'a');
+      await frameWait(app, 'interactive', `return document.getSelection().toString().includes('End of the first page.')`, 'Ctrl+A did not select the page');
+
+      // In the Safe view, links are followed by the pane.
+      await switchView(app);
+      await frameWait(app, 'safe', `return !!document.getElementById('to-sub')`, 'the Safe view did not come back');
+
+      await inFrame(app, 'safe', (driver) => clickIn(driver, 'to-sub'));
+      assert.ok(await waitFor(async () => (await pagePath(app)) === nested, 10000), 'the Safe view did not follow the link');
+      await frameWait(app, 'safe', `return document.querySelector('h1')?.textContent === 'Changed on disk'`, 'the Safe view did not show the nested page');
+    } catch (error) {
+      await screen('html-failure');
+      console.log('failure:', error.message);
+      throw error;
     } finally {
       await app.quit();
     }

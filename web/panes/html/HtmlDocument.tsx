@@ -25,11 +25,10 @@ import type { PaneRequest, TargetDescription } from './bridge';
 import { buildInteractive, buildSafe } from './build';
 import { ContextMenu } from './ContextMenu';
 import { locateInSource } from './inspect';
-import { InteractiveView, type PreviewEvents, type PreviewHandle } from './InteractiveView';
+import { PageFrame, type PreviewEvents, type PreviewHandle } from './PageFrame';
 import { styleTexts, withoutStyles } from './liveCss';
 import { activePage, canGoBack, canGoForward, navigationReducer, startNavigation } from './navigation';
 import { SiteFiles } from './reader';
-import { SafeView } from './SafeView';
 import { SourceDrawer } from './SourceDrawer';
 import { currentThemeColors, themeStyle } from './theme';
 import { useSiteLinks } from './useSiteLinks';
@@ -189,15 +188,15 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
     const done = (html: string) => {
       if (token === buildToken.current) setBuilt({ html, interactive, nonce });
     };
+    const build = { source: source.text, sessionId, read, themeCss: themeRef.current.css, fragment: takeFragment(), scrollY: scrollY.current };
+    setBuildError(null);
     if (interactive) {
       logEvent('html:build', `${page} nonce=${nonce}`);
-      setBuildError(null);
-      buildInteractive({ source: source.text, sessionId, read, themeCss: themeRef.current.css, fragment: takeFragment(), scrollY: scrollY.current }).then(done, (err: unknown) => {
+      buildInteractive(build).then(done, (err: unknown) => {
         if (token === buildToken.current) setBuildError(errorMessage(err));
       });
     } else {
-      setBuildError(null);
-      buildSafe({ source: source.text, read, themeCss: themeRef.current.css }).then(done, () => done(blankPage(themeRef.current.ink)));
+      buildSafe(build).then(done, () => done(blankPage(themeRef.current.ink)));
     }
   }, [interactive, page, buildKey, nonce, nav.serial, sessionId, files, takeFragment]);
   useEffect(() => () => void (buildToken.current += 1), []);
@@ -241,19 +240,17 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
     (target: TargetDescription) => {
       const range = locateInSource(bufferRef.current, target);
       setDrawerOpen(true);
-      if (interactive) {
-        // Once the drawer has narrowed the preview, the element the menu was opened on is brought into view.
-        afterTwoFrames(() => {
-          send({ type: 'scroll-to-inspect' });
-          afterTwoFrames(() => send({ type: 'scroll-to-inspect' }));
-        });
-      }
+      // Once the drawer has narrowed the preview, the element the menu was opened on is brought into view.
+      afterTwoFrames(() => {
+        send({ type: 'scroll-to-inspect' });
+        afterTwoFrames(() => send({ type: 'scroll-to-inspect' }));
+      });
       if (range) {
         pendingReveal.current = range;
         revealPending();
       }
     },
-    [interactive, send, revealPending],
+    [send, revealPending],
   );
 
   const events: PreviewEvents = {
@@ -289,11 +286,12 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
   const inspectingRef = useRef(inspecting);
   inspectingRef.current = inspecting;
   useEffect(() => {
-    if (interactive) send({ type: 'inspect-mode', active: inspecting });
-  }, [interactive, inspecting, send]);
+    send({ type: 'inspect-mode', active: inspecting });
+  }, [inspecting, send]);
+  // A new theme reaches the page in place, without a new build.
   useEffect(() => {
-    if (interactive) send({ type: 'apply-theme', css: theme.css });
-  }, [interactive, theme.css, send]);
+    send({ type: 'apply-theme', css: theme.css });
+  }, [theme.css, send]);
 
   // Live styles: the texts of the buffer's style elements, their files inlined, 200 ms after each change.
   const styledBuffer = useRef(buffer);
@@ -388,7 +386,7 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
 
   const scrollTop = () => {
     preview.current?.scrollTop();
-    if (interactive) scrollY.current = 0;
+    scrollY.current = 0;
   };
 
   return (
@@ -416,13 +414,15 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
           data-tl-viewport={viewport === 'auto' ? measured : viewport}
           className={`relative min-w-0 flex-1 justify-center overflow-hidden bg-ink ${fullScreen && drawerOpen ? 'hidden' : 'flex'}`}
         >
-          {buildError !== null && interactive ? (
+          {buildError !== null ? (
             <div role="alert" data-tl-html-error="" className="m-6 max-w-xl self-start rounded-lg border border-line bg-panel p-4 text-paper">
               <h2 className="text-[14px] font-semibold">Preview failed</h2>
               <p className="mt-1 font-mono text-[12px] text-muted">{buildError}</p>
             </div>
-          ) : interactive ? (
-            <InteractiveView
+          ) : (
+            <PageFrame
+              safe={!interactive}
+              themeKey={themeKey}
               html={frameHtml ?? blankPage(theme.ink)}
               nonce={nonce}
               sessionId={sessionId}
@@ -430,21 +430,6 @@ export default function HtmlDocument(props: HtmlDocumentProps) {
               style={style}
               searchable={searchable}
               registerSearchProvider={registerSearchProvider}
-              events={events}
-              handle={preview}
-            />
-          ) : (
-            <SafeView
-              key={nonce}
-              html={frameHtml ?? blankPage(theme.ink)}
-              themeCss={theme.css}
-              themeKey={themeKey}
-              colorScheme={theme.scheme}
-              style={style}
-              searchable={searchable}
-              registerSearchProvider={registerSearchProvider}
-              inspecting={inspecting}
-              takePlace={() => ({ fragment: takeFragment(), offset: scrollY.current })}
               events={events}
               handle={preview}
             />

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { Budget, inlineCssUrls, loadAssets, MAX_RELATIVE_RESOURCES, type SiteReader } from './assets';
-import { buildInteractive, buildSafe, INTERACTIVE_POLICY, SAFE_POLICY, sanitizePage, scriptSourceRule } from './build';
+import { buildInteractive, buildSafe, INTERACTIVE_POLICY, safePolicy, sanitizePage, scriptSourceRule } from './build';
 
 const b64 = (text: string) => btoa(text);
 
@@ -178,27 +178,41 @@ describe('the safe view', () => {
     ['<form action="https://example.com"><input name="q"></form>', (doc: Document) => doc.querySelectorAll('form').length],
     ['<script>alert(1)</script><iframe src="https://x"></iframe><object></object><embed>', (doc: Document) => doc.querySelectorAll('script, iframe, object, embed').length],
     ['<a href="javascript:alert(1)" onclick="x()">a</a>', (doc: Document) => [doc.querySelector('a')!.getAttribute('href'), doc.querySelector('a')!.getAttribute('onclick')]],
-    ['<meta http-equiv="refresh" content="0;url=https://x"><p>t</p>', (doc: Document) => doc.querySelectorAll('meta[http-equiv]').length],
   ])('sanitises %j', (markup, read) => {
     const doc = parse(sanitizePage(`<html><head></head><body>${markup}</body></html>`));
     const value = read(doc);
     expect(Array.isArray(value) ? value.filter(Boolean) : value).toEqual(Array.isArray(value) ? [] : 0);
   });
 
-  it('keeps the page and its styles, behind its own policy and theme', async () => {
+  it('keeps the page and its styles, behind a policy that admits no script but the bridge', async () => {
     const { reader } = site({ 'a.png': 'A' });
     const html = await buildSafe({
-      source: '<html><head><title>T</title><style>p{color:red}</style></head><body><p class="c">Hello</p><img src="a.png"><a href="other.html">o</a></body></html>',
+      source: `<html><head><title>T</title><meta http-equiv="refresh" content="0;url=https://x"><style>p{color:red}</style>
+        <script nonce="guess">alert(1)</script></head><body><p class="c" onclick="x()">Hello</p><img src="a.png"><a href="other.html">o</a></body></html>`,
+      sessionId: 'session-1',
       read: reader,
       themeCss: '.t{}',
+      scrollY: 120,
     });
     const doc = parse(html);
-    expect(doc.head.firstElementChild!.getAttribute('content')).toBe(SAFE_POLICY);
+    const policy = doc.head.firstElementChild!.getAttribute('content')!;
+    const nonce = /'nonce-([0-9a-f]{32})'/.exec(policy)?.[1];
+    expect(nonce).toBeDefined();
+    expect(policy).toBe(safePolicy(nonce!));
+    expect(doc.querySelector('meta[http-equiv="refresh"]')).toBeNull();
+    expect([...doc.scripts].map((s) => [s.getAttributeNames().find((n) => n.startsWith('data-tl-')), s.getAttribute('nonce')])).toEqual([
+      ['data-tl-link-bridge', nonce],
+      ['data-tl-scroll-y', nonce],
+    ]);
+    expect(doc.querySelector('[onclick]')).toBeNull();
     expect(doc.querySelector('meta[name="viewport"]')).not.toBeNull();
     expect(doc.querySelector('style[data-tl-theme-style]')!.textContent).toBe('.t{}');
     expect(doc.querySelector('style:not([data-tl-theme-style])')!.textContent).toBe('p{color:red}');
     expect(doc.querySelector('p.c')!.textContent).toBe('Hello');
     expect(doc.querySelector('img')!.getAttribute('src')).toBe(`data:image/png;base64,${b64('A')}`);
     expect(doc.querySelector('a')!.getAttribute('href')).toBe('other.html');
+    // Each build has a nonce of its own.
+    const again = await buildSafe({ source: '<p>x</p>', sessionId: 's', read: reader, themeCss: '', scrollY: 0 });
+    expect(again).not.toContain(nonce);
   });
 });

@@ -9,8 +9,10 @@ import { cleanPath, isRelativeTarget } from './links';
 export const INTERACTIVE_POLICY =
   "default-src 'none'; script-src 'unsafe-inline' blob: http: https:; style-src 'unsafe-inline' http: https:; img-src data: blob: http: https:; font-src data: http: https:; media-src data: blob: http: https:; connect-src http: https:; base-uri 'none'; form-action 'none'";
 
-export const SAFE_POLICY =
-  "default-src 'none'; img-src data: blob:; media-src data: blob:; style-src 'unsafe-inline'; font-src data:; base-uri 'none'; form-action 'none'";
+/** The Safe view's policy: nothing from outside the page, and no script but the app's own, which carries `nonce`. */
+export function safePolicy(nonce: string): string {
+  return `default-src 'none'; script-src 'nonce-${nonce}'; img-src data: blob:; media-src data: blob:; style-src 'unsafe-inline'; font-src data:; base-uri 'none'; form-action 'none'`;
+}
 
 const VIEWPORT = 'width=device-width, initial-scale=1';
 
@@ -102,75 +104,77 @@ if(n<${SCROLL_RESTORE_FRAMES}&&!(height===last&&Math.abs(window.scrollY-to)<1))r
 requestAnimationFrame(go);})();`;
 }
 
-export interface InteractiveBuild {
-  source: string;
-  sessionId: string;
-  read: SiteReader;
+/** What every frame document gets besides the page: the policy, a viewport, the theme, the bridge and the place to show. */
+interface Finish {
+  policy: string;
   themeCss: string;
+  sessionId: string;
   /** An element id to show once built. */
   fragment?: string | null;
   /** The offset to put the page back at, when there is no fragment. */
   scrollY: number;
+  /** Carried by the scripts added here, when the policy admits scripts by nonce only. */
+  nonce?: string;
+}
+
+function script(doc: Document, marker: string, text: string, nonce?: string): HTMLScriptElement {
+  const element = doc.createElement('script');
+  element.setAttribute(marker, '');
+  if (nonce) element.setAttribute('nonce', nonce);
+  element.textContent = text;
+  return element;
+}
+
+function finish(doc: Document, { policy, themeCss, sessionId, fragment, scrollY, nonce }: Finish): string {
+  const head = doc.head;
+  if (!head.querySelector('meta[name="viewport" i]')) head.prepend(meta(doc, { name: 'viewport', content: VIEWPORT }));
+  head.prepend(meta(doc, { 'http-equiv': 'Content-Security-Policy', content: policy }), themeElement(doc, themeCss));
+  const body = doc.body;
+  body.append(script(doc, 'data-tl-link-bridge', bridgeScript(sessionId), nonce));
+  if (fragment) body.append(script(doc, 'data-tl-scroll', fragmentScript(fragment), nonce));
+  else if (scrollY > 0) body.append(script(doc, 'data-tl-scroll-y', scrollRestoreScript(scrollY), nonce));
+  return serialize(doc);
+}
+
+export interface PageBuild {
+  source: string;
+  sessionId: string;
+  read: SiteReader;
+  themeCss: string;
+  fragment?: string | null;
+  scrollY: number;
 }
 
 /** The interactive frame's document: assets inlined, scripts read from the site or blocked, the policy, theme and bridge added. */
-export async function buildInteractive({ source, sessionId, read, themeCss, fragment, scrollY }: InteractiveBuild): Promise<string> {
+export async function buildInteractive({ source, read, ...rest }: PageBuild): Promise<string> {
   const doc = parse(source);
   const budget = new Budget();
   await loadAssets(doc, read, budget);
   removeRefresh(doc);
   await inlineScripts(doc, read, budget);
-  const head = doc.head;
-  if (!head.querySelector('meta[name="viewport" i]')) head.prepend(meta(doc, { name: 'viewport', content: VIEWPORT }));
-  head.prepend(meta(doc, { 'http-equiv': 'Content-Security-Policy', content: INTERACTIVE_POLICY }), themeElement(doc, themeCss));
-  const body = doc.body;
-  const bridge = doc.createElement('script');
-  bridge.setAttribute('data-tl-link-bridge', '');
-  bridge.textContent = bridgeScript(sessionId);
-  body.append(bridge);
-  if (fragment) {
-    const script = doc.createElement('script');
-    script.setAttribute('data-tl-scroll', '');
-    script.textContent = fragmentScript(fragment);
-    body.append(script);
-  } else if (scrollY > 0) {
-    const script = doc.createElement('script');
-    script.setAttribute('data-tl-scroll-y', '');
-    script.textContent = scrollRestoreScript(scrollY);
-    body.append(script);
-  }
-  return serialize(doc);
+  return finish(doc, { ...rest, policy: INTERACTIVE_POLICY });
 }
 
 /** The page without anything that runs or submits: scripts, frames, objects, forms and event attributes gone. */
 export function sanitizePage(html: string): string {
-  const clean = DOMPurify.sanitize(html, {
+  return DOMPurify.sanitize(html, {
     WHOLE_DOCUMENT: true,
     FORBID_TAGS: ['script', 'iframe', 'object', 'embed', 'form'],
     FORBID_ATTR: ['onerror', 'onload', 'onclick'],
     ADD_TAGS: ['meta'],
   });
-  // A refresh would carry the frame away from the page.
-  return clean.replace(/<meta\b[^>]*http-equiv\s*=\s*["']?\s*refresh[^>]*>/gi, '');
 }
 
-export interface SafeBuild {
-  source: string;
-  read: SiteReader;
-  themeCss: string;
-}
-
-/** The Safe view's frame document: assets inlined, sanitised, with its strict policy, a viewport and the theme. */
-export async function buildSafe({ source, read, themeCss }: SafeBuild): Promise<string> {
+/**
+ * The Safe view's frame document: assets inlined, sanitised, behind a policy that admits no script
+ * but the app's own (the bridge, by this build's nonce), with a viewport and the theme.
+ */
+export async function buildSafe({ source, read, ...rest }: PageBuild): Promise<string> {
   const doc = parse(source);
   await loadAssets(doc, read, new Budget());
-  const clean = sanitizePage(serialize(doc));
-  const hasViewport = /<meta\b[^>]*name\s*=\s*["']?viewport/i.test(clean);
-  const block =
-    `<meta http-equiv="Content-Security-Policy" content="${SAFE_POLICY}">` +
-    (hasViewport ? '' : `<meta name="viewport" content="${VIEWPORT}">`) +
-    `<style data-tl-theme-style>${themeCss.replace(/<\/(style)/gi, '<\\/$1')}</style>`;
-  const head = /<head(\s[^>]*)?>/i.exec(clean);
-  const page = head ? clean.slice(0, head.index + head[0].length) + block + clean.slice(head.index + head[0].length) : block + clean;
-  return `<!doctype html>${page}`;
+  const clean = parse(sanitizePage(serialize(doc)));
+  // A refresh would carry the frame away from the page.
+  removeRefresh(clean);
+  const nonce = crypto.randomUUID().replace(/-/g, '');
+  return finish(clean, { ...rest, policy: safePolicy(nonce), nonce });
 }

@@ -1,7 +1,9 @@
-// The interactive view: the page runs with its scripts in a frame of its own,
-// opaque origin ("allow-scripts" only). Everything between the page and the pane
-// goes through the bridge's messages; a message counts only when it comes from
-// this frame's window with this pane's session id.
+// The frame a page shows in, in either view: an opaque origin ("allow-scripts"
+// only), so that nothing in it can reach the app. In the interactive view the
+// page's own scripts run there; in the Safe view the page is sanitised and its
+// policy admits no script but the bridge. Everything between the page and the
+// pane goes through the bridge's messages; a message counts only when it comes
+// from this frame's window with this pane's session id.
 import { useEffect, useImperativeHandle, useRef, type CSSProperties, type Ref } from 'react';
 import { useFramedSearchProvider, type FramedFindRequest, type RegisterSearchProvider } from '../../shell/services';
 import { acceptFrameMessage, sendToFrame, type PaneRequest, type TargetDescription } from './bridge';
@@ -28,10 +30,13 @@ export interface PreviewEvents {
   onContextTarget(target: TargetDescription): void;
   onInspect(target: TargetDescription): void;
   /** A new document of the frame has loaded. */
-  onFrameLoad?(): void;
+  onFrameLoad(): void;
 }
 
-export interface InteractiveViewProps {
+export interface PageFrameProps {
+  /** The Safe view's frame is told apart by its title and carries the theme it was last given. */
+  safe: boolean;
+  themeKey: string;
   html: string;
   nonce: number;
   sessionId: string;
@@ -55,7 +60,7 @@ const findRequest = (request: FramedFindRequest): PaneRequest => {
   }
 };
 
-export function InteractiveView({ html, nonce, sessionId, colorScheme, style, searchable, registerSearchProvider, events, handle }: InteractiveViewProps) {
+export function PageFrame({ safe, themeKey, html, nonce, sessionId, colorScheme, style, searchable, registerSearchProvider, events, handle }: PageFrameProps) {
   const frame = useRef<HTMLIFrameElement>(null);
   const latest = useRef(events);
   useEffect(() => {
@@ -142,11 +147,12 @@ export function InteractiveView({ html, nonce, sessionId, colorScheme, style, se
     <iframe
       key={nonce}
       ref={frame}
-      title="Interactive HTML preview"
+      title={safe ? 'HTML preview' : 'Interactive HTML preview'}
       sandbox="allow-scripts"
       srcDoc={html}
-      onLoad={() => latest.current.onFrameLoad?.()}
-      data-tl-html-frame="interactive"
+      onLoad={() => latest.current.onFrameLoad()}
+      data-tl-html-frame={safe ? 'safe' : 'interactive'}
+      data-tessel-theme={safe ? themeKey : undefined}
       className="block h-full border-0 bg-ink"
       style={{ ...style, colorScheme }}
     />
