@@ -31,6 +31,9 @@ export {
   type ViewMode,
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';
+// The files of an HTML site, the open dialog and the developer tools
+export { grantRelativeFile, openDevtools, openFileDialog, readRelativeAsset, readRelativeScript, type AssetData } from './bridge';
+export { writeClipboardText } from './clipboard';
 
 // Settings, theme and fonts
 export { useSettings } from './settings';
@@ -81,6 +84,8 @@ export type { SaveOptions } from './saving/saver';
 export { findMatches, wrapIndex } from './find/matching';
 export { collectTextNodes, matchRange, type TextIndex, type TextSpan } from './find/textNodes';
 export { clearHighlights, paintHighlights, scrollToCentre } from './find/highlight';
+export { createDomSearchProvider } from './find/domProvider';
+export { useFramedSearchProvider, type FramedFindRequest } from './find/framed';
 export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider, type TextMatch } from './find/types';
 
 // The pane contract and the descriptor a pane folder exports
