@@ -1058,8 +1058,10 @@ Kind kind_of(std::string_view name)
 Output decode_named(std::string_view name, std::string_view bytes)
 {
     Output out;
-    out.text.reserve(bytes.size() + bytes.size() / 2);
-    switch (kind_of(name)) {
+    Kind const kind = kind_of(name);
+    if (kind != Kind::SingleByte)  // which sizes its text exactly
+        out.text.reserve(bytes.size() + bytes.size() / 2);
+    switch (kind) {
     case Kind::Utf8:
         decode_utf8(bytes, out);
         break;

@@ -101,17 +101,20 @@ std::size_t telling_bytes(std::string_view bytes)
 }
 
 // Whether a slice may end after `at`: a line feed, or failing that another byte below 0x30
-// (never part of a multi-byte character in any encoding detected here), after a byte that is
-// no telling byte, so that no character is cut and the multi-byte probers have closed the run
-// of telling bytes before it.
+// (never part of a multi-byte character in any encoding detected here), after an ASCII byte, so
+// that no character is cut and the multi-byte probers have closed the run of non-ASCII bytes
+// before it.
+bool after_ascii(std::string_view bytes, std::size_t at)
+{
+    return at == 0 || static_cast<std::uint8_t>(bytes[at - 1]) < 0x80;
+}
 bool is_line_end(std::string_view bytes, std::size_t at)
 {
-    return bytes[at] == '\n' && (at == 0 || !is_telling(static_cast<std::uint8_t>(bytes[at - 1])));
+    return bytes[at] == '\n' && after_ascii(bytes, at);
 }
 bool is_break(std::string_view bytes, std::size_t at)
 {
-    return static_cast<std::uint8_t>(bytes[at]) < 0x30
-        && (at == 0 || !is_telling(static_cast<std::uint8_t>(bytes[at - 1])));
+    return static_cast<std::uint8_t>(bytes[at]) < 0x30 && after_ascii(bytes, at);
 }
 
 // The first position after a break at or after `from` and before `limit`; `from` when none.

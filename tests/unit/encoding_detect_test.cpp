@@ -111,18 +111,21 @@ TEST(EncodingDetection, QuickGuessIsTheWholeContentGuessForLargeTexts)
     expect_same_guesses({ 1 * MiB, 4 * MiB, 20 * MiB }, EVERY_PLACE);
 }
 
-TEST(EncodingDetection, SamplesBunchedTellingBytesWhole)
+TEST(EncodingDetection, BunchedTellingBytesAreReadWhole)
 {
-    // 2 MiB of English with a 100 KiB Russian passage in one place: the samples see too few
-    // Cyrillic bytes (or too many), so the whole content decides.
-    corpus::Random random { 7 };
-    std::string text = corpus::prose(corpus::ENGLISH, 1 * MiB, random);
-    text += corpus::prose(corpus::language("Russian"), 100 * KiB, random);
-    text += corpus::prose(corpus::ENGLISH, 1 * MiB, random);
-    auto const bytes = encode_text(text, "KOI8-R");
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(guess(bytes->bytes), guess_whole(bytes->bytes));
-    EXPECT_EQ(guess(bytes->bytes), "KOI8-R");
+    // 8 MiB of English with a 48 KiB passage in one place: enough non-ASCII bytes to consider
+    // samples, but a sample's slices hold the passage in a share far from the whole's, or miss
+    // it, so the whole content decides.
+    for (auto const& [language, encoding] : { std::pair { "Russian", "KOI8-R" }, std::pair { "Greek", "ISO-8859-7" } }) {
+        corpus::Random random { 7 };
+        std::string text = corpus::prose(corpus::ENGLISH, 4 * MiB, random);
+        text += corpus::prose(corpus::language(language), 48 * KiB, random);
+        text += corpus::prose(corpus::ENGLISH, 4 * MiB, random);
+        auto const bytes = encode_text(text, encoding);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(guess(bytes->bytes), guess_whole(bytes->bytes)) << encoding;
+        EXPECT_EQ(guess(bytes->bytes), encoding);
+    }
 }
 
 TEST(EncodingDetection, ReadsKoreanAndChineseWithCharactersBeyondTheDetectorsTables)
