@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,8 +54,9 @@ bool slow_tests_wanted()
     return wanted != nullptr && std::string(wanted) == "1";
 }
 
-// A character of `encoding` whose byte pair the detector's prober for it does not know: a pair
-// with a lead byte below 0xA1 that the standard's decoder reads as one character in `range`.
+// `count` characters of `encoding` whose byte pairs the detector's prober for it does not know:
+// pairs with a lead byte below 0xA1 that the standard's decoder reads as one character from
+// `first` to `last`.
 std::vector<std::string> extension_pairs(std::string_view encoding, char32_t first, char32_t last, std::size_t count)
 {
     std::vector<std::string> pairs;
