@@ -32,8 +32,7 @@ export {
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';
 // The files of an HTML site, the open dialog and the developer tools
-export { grantRelativeFile, openDevtools, openFileDialog, readRelativeAsset, readRelativeScript, type AssetData } from './bridge';
-export { writeClipboardText } from './clipboard';
+export { openDevtools, openFileDialog, readRelativeScript, type AssetData } from './bridge';
 
 // Settings, theme and fonts
 export { useSettings } from './settings';
