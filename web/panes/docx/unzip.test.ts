@@ -1,0 +1,27 @@
+import { describe, expect, it } from 'vitest';
+import { storedZip } from './blank';
+import { fixture } from './testFixtures';
+import { unzip } from './unzip';
+
+const text = (bytes: Uint8Array | undefined) => new TextDecoder().decode(bytes);
+
+describe('reading a package', () => {
+  it('reads stored parts in directory order', async () => {
+    const zip = storedZip([{ name: 'a.xml', text: '<a/>' }, { name: 'dir/b.txt', text: 'béta' }], new Date(2024, 0, 1));
+    const parts = await unzip(zip);
+    expect([...parts.keys()]).toEqual(['a.xml', 'dir/b.txt']);
+    expect(text(parts.get('dir/b.txt'))).toBe('béta');
+  });
+
+  it('inflates the deflated parts of a Word file', async () => {
+    const parts = await unzip(fixture('report.docx'));
+    expect(parts.has('word/media/image1.png')).toBe(true);
+    expect(text(parts.get('word/media/image1.png')!.subarray(1, 4))).toBe('PNG');
+    expect(text(parts.get('word/footer1.xml'))).toContain('PAGE');
+    expect(text(parts.get('word/document.xml'))).toContain('Quarterly report');
+  });
+
+  it('refuses what is not a ZIP package', async () => {
+    await expect(unzip(new TextEncoder().encode('just some text, long enough to hold an end record'))).rejects.toThrow('not a ZIP package');
+  });
+});
