@@ -3,7 +3,7 @@ import { compare, libraryLosses, lossLines, summarise, type Loss } from './fidel
 
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
 const pkg = (parts: Record<string, string>) => summarise(new Map(Object.entries(parts).map(([name, text]) => [name, new TextEncoder().encode(text)])));
-const body = (inner: string) => `<w:document ${W}><w:body>${inner}<w:sectPr/></w:body></w:document>`;
+const body = (inner: string) => `<w:document ${W}><w:body>${inner}<w:sectPr><w:pgSz w:w="12240"/></w:sectPr></w:body></w:document>`;
 const footer = (inner: string) => `<w:ftr ${W}>${inner}</w:ftr>`;
 const field = '<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>';
 
@@ -22,6 +22,12 @@ describe('what a package summary counts', () => {
 
   it('does not take a longer tag for a shorter one', () => {
     expect(pkg({ 'word/document.xml': body('<w:tblPr/><w:tblGrid/><w:pictureX/>') })['word/document.xml']!.counts).toEqual({ 'section settings': 1 });
+  });
+
+  it('counts section settings only where they hold something', () => {
+    const counts = (inner: string) => pkg({ 'word/document.xml': `<w:document ${W}><w:body>${inner}</w:body></w:document>` })['word/document.xml']!.counts;
+    expect(counts('<w:sectPr />')).toEqual({});
+    expect(counts('<w:sectPr w:rsidR="1"><w:pgSz w:w="12240"/></w:sectPr>')).toEqual({ 'section settings': 1 });
   });
 });
 

@@ -11,6 +11,8 @@
 interface Marker {
   label: string;
   tags: readonly string[];
+  /** Counts only elements that open with content (an empty element carries nothing to lose). */
+  withContent?: boolean;
 }
 
 const MARKERS: readonly Marker[] = [
@@ -28,11 +30,14 @@ const MARKERS: readonly Marker[] = [
   { label: 'tables', tags: ['w:tbl'] },
   { label: 'tracked changes', tags: ['w:ins', 'w:del'] },
   { label: 'header and footer references', tags: ['w:headerReference', 'w:footerReference'] },
-  { label: 'section settings', tags: ['w:sectPr'] },
+  { label: 'section settings', tags: ['w:sectPr'], withContent: true },
   { label: 'list numbering', tags: ['w:numPr'] },
 ];
 
-const PATTERNS = MARKERS.map(({ label, tags }) => ({ label, pattern: new RegExp(`<(?:${tags.join('|')})[\\s/>]`, 'g') }));
+const PATTERNS = MARKERS.map(({ label, tags, withContent }) => ({
+  label,
+  pattern: new RegExp(withContent ? `<(?:${tags.join('|')})(?:\\s[^>]*)?(?<!/)>` : `<(?:${tags.join('|')})[\\s/>]`, 'g'),
+}));
 
 /** Parts whose text is compared: what the user does not usually edit in place. */
 const SIDE_TEXT = /^word\/(header\d*|footer\d*|footnotes|endnotes|comments)\.xml$/;
