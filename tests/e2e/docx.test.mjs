@@ -1,8 +1,10 @@
 // The Word pane in the real app: a LibreOffice report with a header, a footer holding a page
 // number, a heading, a bold run, a footnote, a comment, a table and a picture opens laid out as
-// pages; a word is made bold with the toolbar and another replaced through the find bar; the
-// saved file is read back, the edits in it and every other part intact; the pages print to a
-// PDF; a Chinese document shows its text in the fallback panel. Screenshots in both themes.
+// pages; Ctrl+wheel zooms; a word is made bold with the toolbar and another replaced through the
+// find bar; the saved file is read back, the edits in it and every other part intact; the pages
+// print to a PDF; a new draft goes to Save As. A Chinese document shows its text in the fallback
+// panel; a save that would drop a text box asks first, and Save As leaves the file alone.
+// Screenshots in both themes.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
@@ -16,6 +18,7 @@ after(() => stopDisplay());
 
 const FIXTURES = join(repoRoot, 'tests', 'fixtures', 'docx');
 const LAYER = '[data-tl-layer][data-tl-active="true"]';
+const OUTPUT = join(repoRoot, 'tests', 'e2e', 'output');
 
 function run(command, args, input) {
   const result = spawnSync(command, args, { encoding: 'utf8', input });
@@ -134,9 +137,10 @@ describe('the Word pane', () => {
     const report = join(home.root, 'docs', 'report.docx');
     copyFileSync(join(FIXTURES, 'report.docx'), report);
     const printed = join(home.root, 'printed.pdf');
+    const draft = join(home.root, 'docs', 'draft.docx');
     const original = readPackage(report);
 
-    const app = await launch({ home, args: [report], env: { TESSEL_E2E_PRINT_PATH: printed } });
+    const app = await launch({ home, args: [report], env: { TESSEL_E2E_PRINT_PATH: printed, TESSEL_E2E_SAVE_PATH: draft } });
     try {
       // Laid out as a page: heading, bold run, table, picture, header and footer with its page number.
       let now = await shows(app, (v) => v.ready && v.pages > 0 && v.text.includes('Quarterly report'), 'the report was not laid out');
@@ -155,6 +159,20 @@ describe('the Word pane', () => {
       );
       assert.deepEqual(remote, []);
       await shot(app, 'docx-light');
+
+      // Ctrl+wheel over the pages zooms by a tenth (dispatched: WebKitWebDriver drops Ctrl on wheel actions); the button resets.
+      const pageWidth = () => app.driver.executeScript(`return document.querySelector('${LAYER} .layout-page').getBoundingClientRect().width`);
+      const width = await pageWidth();
+      const zoomed = await app.driver.executeScript(
+        `const event = new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true });
+         document.querySelector('${LAYER} .layout-page').dispatchEvent(event);
+         return event.defaultPrevented;`,
+      );
+      assert.equal(zoomed, true, 'the wheel scrolled instead of zooming');
+      now = await shows(app, (v) => v.zoom === '110%', 'Ctrl+wheel did not zoom in');
+      assert.ok(await waitFor(async () => Math.abs((await pageWidth()) - width * 1.1) < 2, 5000), `the page is ${await pageWidth()} wide at 110 %, ${width} at 100 %`);
+      await press(app, 'Reset zoom');
+      await shows(app, (v) => v.zoom === '100%', 'the zoom did not reset');
 
       // A word made bold with the toolbar.
       await selectWord(app, 'Closing');
@@ -219,6 +237,9 @@ describe('the Word pane', () => {
         assert.ok(paper.includes(text), `"${text}" is not printed: ${paper}`);
       }
       for (const chrome of ['Outline', 'Paragraph style', 'DOCUMENTS', 'autosave']) assert.ok(!paper.includes(chrome), `"${chrome}" is printed`);
+      // The printed page as an image, for a person to look at.
+      copyFileSync(printed, join(OUTPUT, 'docx-print.pdf'));
+      run('pdftoppm', ['-png', '-r', '50', '-singlefile', printed, join(OUTPUT, 'docx-print-page')]);
 
       // The dark theme reaches the editor's own colours; the pages stay paper.
       await chooseTheme(app, 'tessel-night');
@@ -233,6 +254,19 @@ describe('the Word pane', () => {
       await app.driver.wait(until.elementLocated(By.css('[data-tl-menu]')), 5000);
       await shot(app, 'docx-dark');
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+
+      // A new Word draft: a blank page that takes typing and goes to Save As.
+      await (await app.driver.findElement(By.css('button[aria-label="New or open document"]'))).click();
+      await (await app.driver.wait(until.elementLocated(By.xpath('//*[@data-tl-menu-label and normalize-space()="New DOCX"]')), 5000)).click();
+      now = await shows(app, (v) => v.ready && v.pages === 1, 'the blank document was not laid out');
+      assert.equal(now.text.trim(), '');
+      await (await app.driver.findElement(By.css(`${LAYER} .layout-page-content`))).click();
+      await app.driver.actions().sendKeys('Typed into a draft').perform();
+      await shows(app, (v) => v.text.includes('Typed into a draft'), 'the typing is not shown');
+      await pressKeys(app, 's');
+      assert.ok(await waitFor(() => existsSync(draft) && statSync(draft).size > 0, 15000), 'the draft was not saved');
+      assert.match(readPackage(draft)['word/document.xml'].xml, /Typed into a draft/);
+      assert.match(run('pandoc', [draft, '-t', 'plain']), /Typed into a draft/);
     } catch (error) {
       await screenshot(app.driver, 'docx-failure').catch(() => {});
       throw error;
@@ -265,7 +299,8 @@ describe('the Word pane', () => {
       await (await app.driver.findElement(By.css(`[data-tl-tab="${extras}"] button`))).click();
       now = await shows(app, (v) => v.ready && v.text.includes('Things an editor may not keep'), 'extras.docx was not laid out');
       await selectWord(app, 'Printed');
-      await press(app, 'Italic (Ctrl+I)');
+      await (await app.driver.findElement(By.css('[data-tl-document-menus] button[title^="Format"]'))).click();
+      await (await app.driver.wait(until.elementLocated(By.xpath('//*[@data-tl-menu-label and normalize-space()="Italic"]')), 5000)).click();
       assert.ok(await waitFor(async () => (await app.driver.findElement(By.css(`[data-tl-tab="${extras}"]`)).getAttribute('data-tl-dirty')) === 'true', 5000), 'no dirty mark');
       await pressKeys(app, 's');
       const question = await app.driver.wait(until.elementLocated(By.css('[data-tl-dialog="docx-losses"]')), 10000);
