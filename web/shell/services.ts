@@ -16,6 +16,8 @@ export {
   errorMessage,
   fileFingerprint,
   isUntitled,
+  listSiblingImages,
+  listSystemFonts,
   openExternal,
   readDocument,
   saveFileDialog,
@@ -23,6 +25,7 @@ export {
   writeDocumentBase64,
   type DocumentFormat,
   type Fingerprint,
+  type ReadDocument,
   type ViewMode,
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';

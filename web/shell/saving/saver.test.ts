@@ -232,6 +232,17 @@ describe('save as', () => {
     expect(serialise).toHaveBeenCalledWith('jpeg');
     expect(host.changed.size).toBe(0);
   });
+
+  it('an image saved in place is read again, so that its edits are not applied twice', async () => {
+    setup([doc('/d/p.png', { format: 'image', assetUrl: 'tessel-stream://localhost/stream-0' })]);
+    const tabKey = host.docs[0]!.tabKey;
+    host.changed.add('/d/p.png');
+    host.saveFns.set('/d/p.png', () => ({ buffer: new Uint8Array([7]), mime: 'image/png' }));
+    expect(await saver.onSave(host.docs[0]!)).toBe('/d/p.png');
+    expect(commandArgs('read_document').map((args) => args.path)).toEqual(['/d/p.png']);
+    expect(host.docs[0]).toMatchObject({ path: '/d/p.png', tabKey });
+    expect(host.docs[0]!.assetUrl).not.toBe('tessel-stream://localhost/stream-0');
+  });
 });
 
 describe('autosave', () => {

@@ -5,6 +5,7 @@
 // The shell asks the descriptor of a document's format and never tests the
 // format itself.
 import type { ReactNode } from 'react';
+import type { ReadDocument } from '../bridge';
 import type { DocumentFormat, ViewMode } from '../formats';
 import type { FindTraits } from '../find/crossDoc';
 import type { RegisterSearchProvider } from '../find/types';
@@ -135,6 +136,8 @@ export interface PaneDescriptor<P = any> {
   preload?: readonly (PaneLoader | null)[];
   /** Builds the pane's props; a hook, called on every render of the layer. */
   useProps(context: PaneContext): P;
+  /** Starts work the document's first paint will need (decoding a picture) as soon as it is read. */
+  warm?(doc: ReadDocument): void;
   /** Remounts the pane when it changes (the image viewer stays per folder). */
   key?(doc: OpenDocument): string;
   /** The pane scrolls inside itself; otherwise the layer scrolls and keeps the scroll as view state. */
