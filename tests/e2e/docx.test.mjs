@@ -1,10 +1,11 @@
 // The Word pane in the real app: a LibreOffice report with a header, a footer holding a page
 // number, a heading, a bold run, a footnote, a comment, a table and a picture opens laid out as
-// pages; Ctrl+wheel zooms; a word is made bold with the toolbar and another replaced through the
-// find bar; the saved file is read back, the edits in it and every other part intact; the pages
-// print to a PDF; a new draft goes to Save As. A Chinese document shows its text in the fallback
-// panel; a save that would drop a text box asks first, and Save As leaves the file alone.
-// Screenshots in both themes.
+// pages, its footnote mark numbered; Ctrl+wheel zooms, and a page zoomed past the pane stays
+// reachable; a word is made bold with the toolbar and another replaced through the find bar; the
+// saved file is read back, the edits in it and every other part intact; the pages print to a PDF;
+// a wide window shows the comment beside the page; a new draft goes to Save As. A Chinese document
+// shows its text in the fallback panel and is not rewritten by a save; a save that would drop a
+// text box asks first, and Save As leaves the file alone. Screenshots in both themes.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
@@ -81,6 +82,7 @@ async function selectWord(app, word) {
   const locator = By.xpath(`//*[@data-tl-layer-path and @data-tl-active="true"]//span[contains(@class, "layout-run") and contains(concat(" ", normalize-space(.), " "), " ${word} ")]`);
   for (let attempt = 0; attempt < 3; attempt += 1) {
     const run = await app.driver.findElement(locator);
+    await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', run);
     const rects = [];
     assert.ok(await waitFor(async () => {
       rects.push(JSON.stringify(await run.getRect()));
@@ -152,6 +154,9 @@ describe('the Word pane', () => {
       assert.equal(now.footer, 'Page 1 of the quarterly report');
       assert.equal(now.fallback, null);
       assert.equal(await runWeight(app, 'warehouse'), '700');
+      // The footnote's mark shows its number, 1, not the id LibreOffice gave it (2); opening is no edit.
+      assert.match(now.text, /scanner on time1\. Our review/);
+      assert.equal(await app.driver.findElement(By.css(`[data-tl-tab="${report}"]`)).getAttribute('data-tl-dirty'), 'false');
       // Nothing is fetched from the network: no web font style sheet, no remote face.
       const remote = await app.driver.executeScript(
         `return [...document.querySelectorAll('link[href], script[src]')].map((e) => e.href || e.src).filter((u) => /^https?:/.test(u))
@@ -171,8 +176,20 @@ describe('the Word pane', () => {
       assert.equal(zoomed, true, 'the wheel scrolled instead of zooming');
       now = await shows(app, (v) => v.zoom === '110%', 'Ctrl+wheel did not zoom in');
       assert.ok(await waitFor(async () => Math.abs((await pageWidth()) - width * 1.1) < 2, 5000), `the page is ${await pageWidth()} wide at 110 %, ${width} at 100 %`);
+      // Zoomed in all the way, the page's left edge can still be scrolled to.
+      for (let step = 0; step < 10; step += 1) await press(app, 'Zoom in');
+      now = await shows(app, (v) => v.zoom === '200%', 'the zoom stopped short of 200 %');
+      const reach = () => app.driver.executeScript(
+        `const box = document.querySelector('${LAYER} .docx-editor__scroll-container');
+         box.scrollLeft = 0;
+         return document.querySelector('${LAYER} .layout-page').getBoundingClientRect().left - box.getBoundingClientRect().left;`,
+      );
+      assert.ok(await waitFor(async () => Math.abs((await pageWidth()) - width * 2) < 2, 5000), 'the page did not double');
+      assert.ok((await reach()) >= 0, `the page starts ${await reach()} px left of the pane`);
       await press(app, 'Reset zoom');
       await shows(app, (v) => v.zoom === '100%', 'the zoom did not reset');
+      // At 100 % the page fits the pane without a sideways scroll bar.
+      assert.ok(await waitFor(() => app.driver.executeScript(`const box = document.querySelector('${LAYER} .docx-editor__scroll-container'); return box.scrollWidth <= box.clientWidth;`), 5000), 'the pages scroll sideways at 100 %');
 
       // A word made bold with the toolbar.
       await selectWord(app, 'Closing');
@@ -219,6 +236,8 @@ describe('the Word pane', () => {
         assert.equal(text(saved[part].xml), text(original[part].xml), `the text of ${part} changed`);
       }
       assert.match(saved['word/footer1.xml'].xml, /<w:instrText[^>]*> PAGE <\/w:instrText>/);
+      // The footnote's mark, in the edited paragraph, keeps its character style (and so stays raised in Word).
+      assert.match(body, /<w:r><w:rPr><w:rStyle w:val="FootnoteAnchor"\/><\/w:rPr><w:footnoteReference w:id="2"\/><\/w:r>/);
       for (const marker of ['<w:tbl>', '<w:drawing>', '<w:footnoteReference w:id="2"/>', '<w:commentReference w:id="0"/>', 'w:name="closing"', '<w:hyperlink r:id="rId2">', '<w:headerReference', '<w:footerReference']) {
         assert.ok(body.includes(marker), `${marker} is gone from the body`);
       }
@@ -254,6 +273,20 @@ describe('the Word pane', () => {
       await app.driver.wait(until.elementLocated(By.css('[data-tl-menu]')), 5000);
       await shot(app, 'docx-dark');
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+
+      // In a window with room beside the page, the comment shows in its column, and nothing scrolls sideways.
+      const size = await app.driver.manage().window().getRect();
+      await app.driver.manage().window().setRect({ width: 1600, height: 900 });
+      const comment = () => app.driver.executeScript(
+        `const column = document.querySelector('${LAYER} .docx-unified-sidebar');
+         const box = document.querySelector('${LAYER} .docx-editor__scroll-container');
+         return column ? { text: column.textContent, fits: box.scrollWidth <= box.clientWidth && column.getBoundingClientRect().right <= box.getBoundingClientRect().right } : null;`,
+      );
+      assert.ok(await waitFor(async () => (await comment())?.fits === true, 10000), `the comment column: ${JSON.stringify(await comment())}`);
+      assert.match((await comment()).text, /Check these figures/);
+      await shot(app, 'docx-comments');
+      await app.driver.manage().window().setRect({ width: size.width, height: size.height });
+      assert.ok(await waitFor(async () => (await comment()) === null, 10000), 'the comment column stayed in a narrow window');
 
       // A new Word draft: a blank page that takes typing and goes to Save As.
       await (await app.driver.findElement(By.css('button[aria-label="New or open document"]'))).click();
@@ -294,6 +327,9 @@ describe('the Word pane', () => {
       assert.match(now.fallback, /Showing extracted text read-only so the document is not mistaken for empty\./);
       assert.match(now.fallback, /季度报告\n+本季度团队按时完成了仓库扫描仪的交付。/);
       await shot(app, 'docx-fallback');
+      // Saving a document nobody edited leaves the file alone (checked once the other file's save is done).
+      const chineseBefore = readFileSync(chinese);
+      await pressKeys(app, 's');
 
       // The text box and the comment on a point would be lost: the save asks, and Save As leaves the file alone.
       await (await app.driver.findElement(By.css(`[data-tl-tab="${extras}"] button`))).click();
@@ -317,6 +353,7 @@ describe('the Word pane', () => {
       assert.ok(readFileSync(extras).equals(before), 'the original was written over');
       assert.ok(await waitFor(async () => (await app.driver.findElements(By.css(`[data-tl-tab="${copy}"]`))).length === 1, 5000), 'the copy did not take over the tab');
       assert.match(readPackage(copy)['word/document.xml'].xml, /<w:i\/>(?:(?!<\/w:r>).)*<w:t[^>]*>Printed<\/w:t>/s);
+      assert.ok(readFileSync(chinese).equals(chineseBefore), 'the unedited document was written');
     } catch (error) {
       await screenshot(app.driver, 'docx-failure').catch(() => {});
       throw error;

@@ -4,6 +4,7 @@
 // This module and the library load on first use, in their own chunks.
 import { setGoogleFontsEnabled } from '@eigenpal/docx-editor-core/utils';
 import { insertImageFromFile } from '@eigenpal/docx-editor-core/prosemirror/commands';
+import { clearTrackedChanges } from '@eigenpal/docx-editor-core/prosemirror/extensions';
 import { renderAllPagesNow } from '@eigenpal/docx-editor-core/layout-painter';
 import type { SelectionState } from '@eigenpal/docx-editor-core/prosemirror';
 import type { Document, SectionProperties } from '@eigenpal/docx-editor-core/types/document';
@@ -12,12 +13,15 @@ import { PageSetupDialog } from '@eigenpal/docx-editor-react/dialogs';
 import { HyperlinkDialog, type HyperlinkData } from '@eigenpal/docx-editor-react/ui';
 import { redoDepth, undoDepth } from 'prosemirror-history';
 import type { EditorView } from 'prosemirror-view';
-import { memo, useCallback, useEffect, useMemo, useReducer, useRef, useState, type ReactNode, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { errorMessage, logError, PRINT_FAILED, printHtmlIsolated, toast, type DocxMenuApi } from '../../shell/services';
 import { lossCheck } from './check';
 import * as edit from './commands';
 import { createFindPlugin } from './findPlugin';
+import { pageWidthPx, roomForComments, rowInset, rowWidth } from './fit';
 import { pagesContainer, printMarkup } from './pages';
+import { renumberMarks } from './renumber';
+import { mendPackage } from './repair';
 import type { WordPaneProps } from './props';
 import { docxError, LOADING } from './source';
 import { Status } from './Status';
@@ -26,6 +30,7 @@ import { Toolbar, type ToolbarContext } from './Toolbar';
 import { useFallback } from './useFallback';
 import { useFind } from './useFind';
 import { useTheme } from './useTheme';
+import { useWidth } from './useWidth';
 import { wheelZoomDirection, zoomStep } from './zoom';
 import './docx.css';
 
@@ -37,12 +42,16 @@ export const FALLBACK_TITLE = 'DOCX text fallback';
 export const FALLBACK_NOTE =
   'Tessel could read text from this DOCX, but the editable page renderer produced a blank page. Showing extracted text read-only so the document is not mistaken for empty.';
 
+/** What the pages' own vertical scroll bar takes of the pane's width. */
+const SCROLLBAR_PX = 16;
+
 type Dialog = { kind: 'link'; target: edit.LinkTarget } | { kind: 'page-setup' } | null;
 
 interface PagesProps {
   editor: RefObject<DocxEditorRef | null>;
   bytes: Uint8Array;
   outline: boolean;
+  comments: boolean;
   onChange(): void;
   onSelectionChange(state: SelectionState | null): void;
   onViewReady(view: EditorView): void;
@@ -54,7 +63,7 @@ interface PagesProps {
  * stay paper in a dark theme (the library's dark mode inverts them, pictures and all); everything
  * around them takes the theme's colours from the style sheet of useTheme.
  */
-const Pages = memo(function Pages({ editor, bytes, outline, onChange, onSelectionChange, onViewReady, onError }: PagesProps) {
+const Pages = memo(function Pages({ editor, bytes, outline, comments, onChange, onSelectionChange, onViewReady, onError }: PagesProps) {
   const plugins = useMemo(() => [createFindPlugin()], []);
   return (
     <DocxEditor
@@ -68,6 +77,7 @@ const Pages = memo(function Pages({ editor, bytes, outline, onChange, onSelectio
       showZoomControl={false}
       showOutline={outline}
       showOutlineButton={false}
+      commentsSidebarOpen={comments}
       disableFindReplaceShortcuts
       externalPlugins={plugins}
       loadingIndicator={<Status text={LOADING} />}
@@ -98,6 +108,7 @@ export default function Editor(props: EditorProps) {
   const [selection, setSelection] = useState<SelectionState | null>(null);
   const [, refresh] = useReducer((n: number) => n + 1, 0);
   const [dialog, setDialog] = useState<Dialog>(null);
+  const width = useWidth(area);
   // Set after a page setup: the next save rewrites the whole body, which carries the section's settings.
   const fullSave = useRef(false);
   const latest = useRef(props);
@@ -106,11 +117,27 @@ export default function Editor(props: EditorProps) {
   // --- The library's callbacks (stable, so the editor does not re-render) -----------------
 
   const viewRef = useRef<EditorView | null>(null);
+  // Until the first edit, saving hands back the bytes as read: nothing the library would rewrite is touched.
+  const edited = useRef(false);
+  // Set while the pane changes how the document shows, which is no edit.
+  const quiet = useRef(false);
   const handleViewReady = useCallback((next: EditorView) => {
     viewRef.current = next;
+    // Note marks show their numbers; the change leaves no undo step and no paragraph to write again.
+    const numbered = renumberMarks(next.state, clearTrackedChanges(next.state));
+    if (numbered) {
+      quiet.current = true;
+      try {
+        next.dispatch(numbered.setMeta('addToHistory', false));
+      } finally {
+        quiet.current = false;
+      }
+    }
     setView(next);
   }, []);
   const handleChange = useCallback(() => {
+    if (quiet.current) return;
+    edited.current = true;
     latest.current.onChange();
     refresh();
   }, []);
@@ -126,12 +153,13 @@ export default function Editor(props: EditorProps) {
   const serialise = useCallback(async (): Promise<Uint8Array | null> => {
     const current = editor.current;
     if (!current) return null;
+    if (!edited.current) return bytes;
     const full = fullSave.current;
     const buffer = await current.save(full ? { selective: false } : undefined);
     if (!buffer) return null;
     if (full) fullSave.current = false;
-    return new Uint8Array(buffer);
-  }, []);
+    return mendPackage(bytes, new Uint8Array(buffer));
+  }, [bytes]);
 
   useEffect(() => {
     if (!view) return;
@@ -152,12 +180,17 @@ export default function Editor(props: EditorProps) {
     if (current && !current.isDestroyed) fn(current);
   };
 
-  const setZoom = (next: number) => {
-    editor.current?.setZoom(next);
-    setZoomState(next);
-  };
   const zoomRef = useRef(zoom);
   zoomRef.current = zoom;
+  /** Zooms the pages, keeping the part of the document at the top of the pane there. */
+  const setZoom = useCallback((next: number) => {
+    const previous = zoomRef.current;
+    const box = area.current?.querySelector<HTMLElement>('.docx-editor__scroll-container');
+    const top = box ? (box.scrollTop * next) / previous : 0;
+    editor.current?.setZoom(next);
+    setZoomState(next);
+    if (box && next !== previous) requestAnimationFrame(() => (box.scrollTop = top));
+  }, []);
 
   const print = async () => {
     const host = area.current;
@@ -193,7 +226,7 @@ export default function Editor(props: EditorProps) {
       },
     });
     fullSave.current = true;
-    latest.current.onChange();
+    handleChange();
   };
 
   const operations = {
@@ -252,18 +285,20 @@ export default function Editor(props: EditorProps) {
       if (direction === null) return;
       event.preventDefault();
       event.stopPropagation();
-      const next = zoomStep(zoomRef.current, direction);
-      editor.current?.setZoom(next);
-      setZoomState(next);
+      setZoom(zoomStep(zoomRef.current, direction));
     };
     target.addEventListener('wheel', onWheel, { passive: false, capture: true });
     return () => target.removeEventListener('wheel', onWheel, { capture: true });
-  }, []);
+  }, [setZoom]);
 
   // --- The toolbar's context --------------------------------------------------------------------------
 
   const doc = document();
   const state = view?.state;
+  // The comment column shows where it fits beside the pages; the pages' row is sized for the zoom.
+  const page = pageWidthPx(doc);
+  const comments = (doc?.package.document.comments?.length ?? 0) > 0 && roomForComments(width - SCROLLBAR_PX, { page, zoom, outline });
+  const fit = { '--tl-docx-fit': `${rowWidth({ page, zoom, comments })}px`, '--tl-docx-inset': `${rowInset(outline)}px` } as CSSProperties;
   const context: ToolbarContext = {
     disabled: view === null,
     formatting: edit.formattingOf(selection, doc),
@@ -331,11 +366,12 @@ export default function Editor(props: EditorProps) {
   return (
     <div ref={root} data-tl-docx="" data-tl-docx-ready={view ? 'true' : 'false'} className="flex h-full min-h-0 min-w-0 flex-col overflow-hidden">
       <Toolbar context={context} />
-      <div ref={area} data-tl-docx-pages="" className="relative min-h-0 min-w-0 flex-1 overflow-hidden">
+      <div ref={area} data-tl-docx-pages="" style={fit} className="relative min-h-0 min-w-0 flex-1 overflow-hidden">
         <Pages
           editor={editor}
           bytes={bytes}
           outline={outline}
+          comments={comments}
           onChange={handleChange}
           onSelectionChange={handleSelection}
           onViewReady={handleViewReady}

@@ -1,10 +1,19 @@
 import { act } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { byLabel, buttonByText, click, render, type Rendered } from '../../shell/testRender';
 import { NO_FORMATTING, type Formatting } from './commands';
-import { Toolbar, type ToolbarContext } from './Toolbar';
+import { edgeMask, Toolbar, type ToolbarContext } from './Toolbar';
 
 let shown: Rendered | null = null;
+beforeEach(() => {
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  );
+});
 afterEach(async () => {
   await shown?.unmount();
   shown = null;
@@ -129,5 +138,16 @@ describe('the Word toolbar', () => {
     menu = await open(shown!.container, 'Highlight');
     await click(buttonByText(menu, 'No highlight'));
     expect(c.setHighlight).toHaveBeenCalledWith(null);
+  });
+});
+
+describe('the ends of a toolbar row wider than the pane', () => {
+  it.each<[boolean, boolean, string | undefined]>([
+    [false, false, undefined],
+    [false, true, 'linear-gradient(to right, black, black calc(100% - 28px), transparent)'],
+    [true, true, 'linear-gradient(to right, transparent, black 28px, black calc(100% - 28px), transparent)'],
+    [true, false, 'linear-gradient(to right, transparent, black 28px, black)'],
+  ])('controls hidden before: %s, after: %s fade that end', (before, after, mask) => {
+    expect(edgeMask({ before, after })).toBe(mask);
   });
 });

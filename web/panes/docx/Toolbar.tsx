@@ -2,7 +2,7 @@
 // paragraph style, font, size, character formatting, colours, alignment,
 // lists, inserting, and zoom. Every control acts on the press, so the editor
 // keeps its selection.
-import type { ReactNode, WheelEvent } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type RefObject, type WheelEvent } from 'react';
 import {
   ColorGrid,
   Dropdown,
@@ -83,13 +83,48 @@ function scrollSideways(event: WheelEvent<HTMLDivElement>) {
   row.scrollLeft += event.deltaY;
 }
 
+type Edges = { before: boolean; after: boolean };
+
+/** Which ends of a sideways-scrolling row hide controls. */
+function useHiddenEdges(row: RefObject<HTMLElement | null>): Edges {
+  const [edges, setEdges] = useState<Edges>({ before: false, after: false });
+  useEffect(() => {
+    const element = row.current;
+    if (!element) return;
+    const measure = () => {
+      const before = element.scrollLeft > 1;
+      const after = element.scrollLeft + element.clientWidth < element.scrollWidth - 1;
+      setEdges((was) => (was.before === before && was.after === after ? was : { before, after }));
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    element.addEventListener('scroll', measure, { passive: true });
+    return () => {
+      observer.disconnect();
+      element.removeEventListener('scroll', measure);
+    };
+  }, [row]);
+  return edges;
+}
+
+/** Fades the ends of the row that hide controls, so that a narrow window shows there is more. */
+export function edgeMask({ before, after }: Edges): string | undefined {
+  if (!before && !after) return undefined;
+  return `linear-gradient(to right, ${before ? 'transparent, black 28px' : 'black'}, ${after ? 'black calc(100% - 28px), transparent' : 'black'})`;
+}
+
 export function Toolbar({ context, trailing }: { context: ToolbarContext; trailing?: ReactNode }) {
+  const row = useRef<HTMLDivElement>(null);
+  const mask = edgeMask(useHiddenEdges(row));
   const c = context;
   const f = c.formatting;
   const off = c.disabled;
   const styleName = c.styles.find((style) => style.id === f.styleId)?.name ?? f.styleId ?? 'Normal';
   return (
     <div
+      ref={row}
+      style={{ maskImage: mask, WebkitMaskImage: mask }}
       role="toolbar"
       aria-label="Word toolbar"
       data-tl-docx-toolbar=""

@@ -3,6 +3,7 @@ import { createSaver, type Saver } from '../../shell/saving/saver';
 import { createTestHost, doc, type TestHost } from '../../shell/saving/testHost';
 import { installFakeShell, removeFakeShell, type FakeShell } from '../../shell/testShell';
 import { answerLosses, lossPromptOf, registerLossCheck, type LossAnswer } from './guard';
+import { writeDocx } from './saving';
 
 const PATH = '/d/report.docx';
 let shell: FakeShell;
@@ -73,6 +74,7 @@ describe('saving a Word document that the write would damage', () => {
     await answer('overwrite');
     await first;
     registerLossCheck(PATH, async () => ['a loss']);
+    host.changed.add(PATH);
     const second = saver.onSave(host.docs[0]!);
     await answer('cancel');
     expect(await second).toBeNull();
@@ -87,6 +89,18 @@ describe('saving a Word document that the write would damage', () => {
     expect(await saver.onSave(host.docs[0]!)).toBe(PATH);
     expect(writes()).toEqual(written);
     expect(prompt()).toBeUndefined();
+  });
+
+  it.each<[string, () => Promise<string | null>]>([
+    ['Save', () => saver.onSave(host.docs[0]!)],
+    ['the pane’s own save', () => writeDocx(PATH, new Uint8Array([7]), context())],
+  ])('%s leaves a document without changes as it is on disk', async (_name, save) => {
+    const check = vi.fn(async () => ['a loss']);
+    registerLossCheck(PATH, check);
+    host.changed.delete(PATH);
+    expect(await save()).toBe(PATH);
+    expect(writes()).toEqual([]);
+    expect(check).not.toHaveBeenCalled();
   });
 
   it('autosave neither asks nor writes over a document it would damage', async () => {

@@ -46,8 +46,7 @@ export const docxPane: PaneDescriptor<WordPaneProps> = {
     save: docxSave,
     saveAs: (doc, context) => docxSaveAs(doc, context),
     autosave: docxAutosave,
-    // The pane's menu saves what its editor holds.
-    command: async (doc, { host }) => host.menu(doc.path)?.save(),
+    // Saving needs the pane's editor, which registers once the document shows.
     ready: (doc, { host }) => host.menu(doc.path) !== null,
   },
   print: async (doc, { host }) => host.menu(doc.path)?.print(),

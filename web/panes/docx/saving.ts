@@ -1,5 +1,6 @@
 // Saving a Word document: its pane serialises it to bytes, which are written
-// in place; a draft goes to a chosen file first. A write in place that would
+// in place; a draft goes to a chosen file first. A document without changes
+// is not written at all. A write in place that would
 // lose parts of the file asks first (see guard.ts); autosave never asks, it
 // leaves such a document to an explicit save.
 import {
@@ -33,6 +34,9 @@ export async function writeDocx(path: string, bytes: Uint8Array, context: PaneHo
     return doc ? docxSaveAs(doc, context, bytes) : null;
   };
   if (isUntitled(path)) return saveAs();
+  // A document nobody edited is left as it is on disk.
+  const doc = host.getDocument(path);
+  if (doc && !host.isDirty(doc)) return path;
   const losses = await unacceptedLosses(path, bytes);
   if (losses.length > 0) {
     if (quiet) return null;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { storedZip } from './blank';
 import { fixture } from './testFixtures';
-import { unzip } from './unzip';
+import { replacePart, unzip, zipParts } from './unzip';
 
 const text = (bytes: Uint8Array | undefined) => new TextDecoder().decode(bytes);
 
@@ -23,5 +23,19 @@ describe('reading a package', () => {
 
   it('refuses what is not a ZIP package', async () => {
     await expect(unzip(new TextEncoder().encode('just some text, long enough to hold an end record'))).rejects.toThrow('not a ZIP package');
+  });
+});
+
+describe('replacing one part of a package', () => {
+  it('writes the new part and copies every other part as it was', async () => {
+    const original = fixture('report.docx');
+    const replaced = await replacePart(original, 'word/document.xml', new TextEncoder().encode('<w:document>é</w:document>'));
+    const [before, after] = [await unzip(original), await unzip(replaced)];
+    expect([...after.keys()]).toEqual([...before.keys()]);
+    expect(text(after.get('word/document.xml'))).toBe('<w:document>é</w:document>');
+    for (const [name, bytes] of before) if (name !== 'word/document.xml') expect(after.get(name), name).toEqual(bytes);
+    // The other parts' stored bytes are copied, not compressed again.
+    const raw = (bytes: Uint8Array) => new Map(zipParts(bytes).map((part) => [part.name, part.raw]));
+    expect(raw(replaced).get('word/styles.xml')).toEqual(raw(original).get('word/styles.xml'));
   });
 });
