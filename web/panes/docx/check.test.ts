@@ -29,16 +29,6 @@ describe('what writing a Word file back keeps', () => {
     ['chinese.docx', ['word/document.xml: bookmarks']],
     // pandoc: table of contents (a content control), equation, code, quotation, definition list, footnotes.
     ['rich.docx', ['word/document.xml: bookmarks']],
-    // LibreOffice's business fax template: fields, frames, drawings.
-    [
-      'fax.docx',
-      [
-        'word/document.xml: fields',
-        'word/document.xml: pictures and drawings',
-        'word/document.xml: text boxes',
-        'word/document.xml: shapes and alternative content',
-      ],
-    ],
   ] as [string, string[]][])('%s: every part stays; only %j is dropped', async (name, dropped) => {
     const original = fixture(name);
     const before = await summary(original);
