@@ -12,7 +12,8 @@ const pkg = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 
 
 // Module-preload hints (and their style sheets) for the lazily loaded chunks that every start
 // needs anyway: the desktop shell's API, and the panes whose first document is often open at
-// start. Vite hints only what the entry imports statically.
+// start. Vite hints only what the entry imports statically. The Word pane's own chunk is hinted,
+// not its editor: the DOCX library is large and loads when a Word document first opens.
 function startChunkPreloads(modules: RegExp[]): Plugin {
   return {
     name: 'tessel:start-chunk-preloads',
@@ -72,7 +73,7 @@ export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   base: '/',
   publicDir: 'public',
-  plugins: [react(), tailwindcss(), pdfjsAssets(), startChunkPreloads([/\/shell\/desktop\.ts$/, /\/panes\/(pdf|docx)\//, /\/pdfjs-dist\/build\/pdf\.mjs$/])],
+  plugins: [react(), tailwindcss(), pdfjsAssets(), startChunkPreloads([/\/shell\/desktop\.ts$/, /\/panes\/pdf\//, /\/panes\/docx\/DocxPane\.tsx$/, /\/pdfjs-dist\/build\/pdf\.mjs$/])],
   define: {
     // The application version, shown in About; it matches the backend's project version.
     __APP_VERSION__: JSON.stringify(pkg.version),

@@ -36,7 +36,7 @@ export { openDevtools, openFileDialog, readRelativeScript, type AssetData } from
 
 // Settings, theme and fonts
 export { useSettings } from './settings';
-export { fontStack, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
+export { fontStack, lighten, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
 export { ACCENT_PRESETS, FONT_CHOICES, THEME_PRESETS } from './theme/presets';
 
 // Dialogs, menus, toolbars and the shortcut labels they show

@@ -118,8 +118,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     const path = doc.path;
     const text = liveText(doc);
     try {
-      const encoding = await writeDocument(path, text, doc.encoding, textFormOf(doc));
-      host.markSelfSaved(path);
+      const encoding = await writing(path, () => writeDocument(path, text, doc.encoding, textFormOf(doc)));
       const fingerprint = await refreshFingerprint(path);
       const typed = keepTyping(path, path, text);
       const current = host.getDocument(path) ?? doc;
@@ -137,9 +136,18 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
 
   /** Writes bytes in place of a file the app itself chose, and keeps its new fingerprint. */
   async function writeBytes(path: string, bytes: Bytes): Promise<void> {
-    await writeDocumentBase64(path, bytes);
-    host.markSelfSaved(path);
+    await writing(path, () => writeDocumentBase64(path, bytes));
     await refreshFingerprint(path);
+  }
+
+  /** Runs a write of `path`; change events for the path meanwhile are its own. */
+  async function writing<T>(path: string, write: () => Promise<T>): Promise<T> {
+    const end = host.beginWrite(path);
+    try {
+      return await write();
+    } finally {
+      end();
+    }
   }
 
   function failed(err: unknown, started: number): null {
@@ -164,8 +172,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     try {
       const chosen = await saveFileDialog(proposedSaveAsName(doc.path, text, doc.format), doc.format);
       if (chosen === null) return null;
-      const encoding = await writeDocument(chosen, text, doc.encoding, textFormOf(doc));
-      host.markSelfSaved(chosen);
+      const encoding = await writing(chosen, () => writeDocument(chosen, text, doc.encoding, textFormOf(doc)));
       const fingerprint = await refreshFingerprint(chosen);
       releaseReplaced(doc.path, chosen);
       const typed = keepTyping(doc.path, chosen, text);

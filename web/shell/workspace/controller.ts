@@ -64,6 +64,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     refreshRecent: library.refreshRecent,
     refreshPinned: library.refreshPinned,
     markSelfSaved: disk.markSelfSaved,
+    beginWrite: disk.beginWrite,
     forgetRegistrations: registrations.forgetRegistrations,
     flushViewState: viewState.flushViewState,
     flushAllViewState: viewState.flushAllViewState,

@@ -29,6 +29,8 @@ export interface CrossOps {
   refreshRecent(): Promise<void>;
   refreshPinned(path: string): Promise<void>;
   markSelfSaved(path: string): void;
+  /** Notes a write of a path starting; answers the function that notes its end. */
+  beginWrite(path: string): () => void;
   /** Forgets what the panes of a path registered. */
   forgetRegistrations(path: string): void;
   /** Writes a path's pending view state now. */
