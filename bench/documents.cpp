@@ -1,6 +1,8 @@
-// Document input and output benchmark: decoding a 20 MiB windows-1252 text, reading 1 MiB out of a
-// 150 MiB file with one positioned read against reading the whole file, and an atomic save of
-// 20 MiB over an existing file (backup copy, write, fsync, rename). Prints the median of five runs.
+// Document input and output benchmark: decoding a 20 MiB windows-1252 text stage by stage (reading
+// the file, the UTF-8 check, detection, decoding), reading 1 MiB out of a 150 MiB file with one
+// positioned read against reading the whole file, and an atomic save of 20 MiB over an existing
+// file (backup copy, write, fsync, rename). Prints the median of five runs (one run for detection
+// over the whole content, which takes seconds).
 //
 // Usage: tessel_bench_documents [folder]
 // The input files stay in `folder` (latin1.txt, large.bin) so that other tools can be timed on
@@ -17,8 +19,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/utf8.h"
 #include "documents/document_file.h"
 #include "documents/encoding.h"
+#include "documents/encoding_detect.h"
 
 namespace fs = std::filesystem;
 using namespace tessel;
@@ -28,16 +32,16 @@ namespace {
 constexpr std::size_t MiB = 1024 * 1024;
 constexpr int runs = 5;
 
-double median_ms(std::function<void()> const& work)
+double median_ms(std::function<void()> const& work, int count = runs)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto const start = std::chrono::steady_clock::now();
         work();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    return times[runs / 2];
+    return times[count / 2];
 }
 
 void report(char const* what, std::size_t bytes, double ms)
@@ -87,20 +91,28 @@ int main(int argc, char** argv)
         fs::create_directories(folder);
     }
 
-    // (a) Decoding: detection over the whole content, then conversion to UTF-8.
+    // (a) Reading a text: the file, the UTF-8 check, detection, conversion to UTF-8; then all of
+    // decode_text (check, detection and conversion), and detection over the whole content.
     auto const latin1 = folder / "latin1.txt";
     write_file(latin1, latin1_text(20 * MiB));
     auto const bytes = documents::read_whole_file(latin1, documents::text_read_limit, documents::too_large::text_read);
     if (!bytes)
         fail(bytes.error());
-    std::string encoding_name;
-    double const decode_ms = median_ms([&] { encoding_name = encoding::decode_text(*bytes).encoding; });
-    report(("decode_text, 20 MiB " + encoding_name).c_str(), bytes->size(), decode_ms);
     double const read_text_ms = median_ms([&] {
         if (!documents::read_whole_file(latin1, documents::text_read_limit, documents::too_large::text_read))
             fail("reading the text failed");
     });
     report("read_whole_file, 20 MiB text", bytes->size(), read_text_ms);
+    report("utf8::is_valid, 20 MiB windows-1252", bytes->size(), median_ms([&] { utf8::is_valid(*bytes); }));
+    std::string_view guessed;
+    double const guess_ms = median_ms([&] { guessed = encoding::guess(*bytes); });
+    report(("guess, 20 MiB " + std::string(guessed)).c_str(), bytes->size(), guess_ms);
+    report("decode_as windows-1252, 20 MiB", bytes->size(), median_ms([&] { encoding::decode_as(*bytes, "windows-1252"); }));
+    std::string encoding_name;
+    double const decode_ms = median_ms([&] { encoding_name = encoding::decode_text(*bytes).encoding; });
+    report(("decode_text, 20 MiB " + encoding_name).c_str(), bytes->size(), decode_ms);
+    double const whole_guess_ms = median_ms([&] { guessed = encoding::guess_whole(*bytes); }, 1);
+    report(("guess_whole (one run), 20 MiB " + std::string(guessed)).c_str(), bytes->size(), whole_guess_ms);
 
     // (b) A range of a large file against the whole file (both from the page cache once written).
     auto const large = folder / "large.bin";

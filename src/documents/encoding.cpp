@@ -22,7 +22,8 @@
 // need no tables.
 #include "documents/encoding.h"
 
-#include <uchardet.h>
+#include "documents/encoding_detect.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/utf16.h>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,10 +47,6 @@ namespace tessel::encoding {
 namespace {
 
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
-
-// Where the detector's answer names nothing the standard knows, the text is read as
-// windows-1252: every byte decodes to something, so nothing is replaced.
-constexpr std::string_view FALLBACK_ENCODING = "windows-1252";
 
 void append_utf8(std::string& out, char32_t cp)
 {
@@ -82,6 +80,7 @@ struct Output {
         put(REPLACEMENT_CHARACTER);
         lossy = true;
     }
+    static constexpr bool stopped() { return false; }
 };
 
 constexpr bool is_ascii(std::uint8_t byte) { return byte < 0x80; }
@@ -99,11 +98,12 @@ std::uint8_t byte_at(std::string_view bytes, std::size_t i)
 // ---------------------------------------------------------------------------------------------
 // UTF-8 and UTF-16
 
-// The standard's UTF-8 decoder; `Sink` has put(char32_t) and error().
+// The standard's UTF-8 decoder; `Sink` has put(char32_t), error() and stopped() (true to end
+// the decoding early).
 template <typename Sink>
 void decode_utf8(std::string_view bytes, Sink& out)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = 0; i < bytes.size() && !out.stopped();) {
         auto const next = utf8::step(bytes, i);
         if (next.valid)
             out.put(next.value);
@@ -337,6 +337,10 @@ constexpr std::array<SingleByteSource, 28> SINGLE_BYTE { {
 struct SingleByteTable {
     std::array<char16_t, 128> high {};                 // byte 0x80 + i → code point; 0: none
     std::unordered_map<char32_t, std::uint8_t> bytes;  // code point → its first byte
+    // Each byte as UTF-8 (U+FFFD where it has no mapping), for decoding by table lookup.
+    std::array<std::array<char, 4>, 256> utf8 {};
+    std::array<std::uint8_t, 256> utf8_length {};
+    std::array<bool, 256> unmapped {};
 };
 
 SingleByteTable make_single_byte_table(SingleByteSource const& source)
@@ -360,6 +364,14 @@ SingleByteTable make_single_byte_table(SingleByteSource const& source)
         if (table.high[i] != 0)
             table.bytes.emplace(table.high[i], static_cast<std::uint8_t>(0x80 + i));
     }
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        char32_t const cp = byte < 0x80 ? byte : table.high[byte - 0x80];
+        table.unmapped[byte] = cp == 0 && byte >= 0x80;
+        std::string form;
+        append_utf8(form, table.unmapped[byte] ? REPLACEMENT_CHARACTER : cp);
+        std::ranges::copy(form, table.utf8[byte].begin());
+        table.utf8_length[byte] = static_cast<std::uint8_t>(form.size());
+    }
     return table;
 }
 
@@ -375,18 +387,45 @@ SingleByteTable const* single_byte_table(std::string_view name)
     return found == tables.end() ? nullptr : &found->second;
 }
 
+// Whether the eight bytes at `at` are all ASCII.
+bool ascii_word(char const* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+// A table lookup per byte: the exact size of the text first, then each byte's UTF-8 form, with
+// runs of ASCII copied eight bytes at a time.
 void decode_single_byte(SingleByteTable const& table, std::string_view bytes, Output& out)
 {
+    std::size_t size = 0;
+    bool lossy = false;
     for (char const c : bytes) {
         auto const byte = static_cast<std::uint8_t>(c);
-        if (is_ascii(byte)) {
-            out.put(byte);
-        } else if (char16_t const cp = table.high[byte - 0x80]; cp != 0) {
-            out.put(cp);
-        } else {
-            out.error();
-        }
+        size += table.utf8_length[byte];
+        lossy |= table.unmapped[byte];
     }
+    std::size_t const start = out.text.size();
+    // Each form is copied as four bytes, so the last may reach three bytes past the end.
+    out.text.resize_and_overwrite(start + size + 3, [&](char* text, std::size_t) {
+        char* write = text + start;
+        char const* read = bytes.data();
+        char const* const end = read + bytes.size();
+        while (read != end) {
+            if (end - read >= 8 && ascii_word(read)) {
+                std::memcpy(write, read, 8);
+                read += 8;
+                write += 8;
+                continue;
+            }
+            auto const byte = static_cast<std::uint8_t>(*read++);
+            std::memcpy(write, table.utf8[byte].data(), 4);
+            write += table.utf8_length[byte];
+        }
+        return start + size;
+    });
+    out.lossy = out.lossy || lossy;
 }
 
 bool encode_single_byte(SingleByteTable const& table, char32_t cp, std::string& out)
@@ -526,7 +565,8 @@ Index const& big5_index()
 // Ends a lead byte's pair at its trail byte: puts the code point the pair maps to (0 for none),
 // or an error. Answers how far to move on: past the trail, or not at all for an ASCII trail,
 // which is read again.
-std::size_t end_pair(Output& out, char32_t cp, std::uint8_t trail)
+template <typename Sink>
+std::size_t end_pair(Sink& out, char32_t cp, std::uint8_t trail)
 {
     if (cp != 0) {
         out.put(cp);
@@ -539,13 +579,14 @@ std::size_t end_pair(Output& out, char32_t cp, std::uint8_t trail)
 // The decoder of an encoding whose characters are single bytes or pairs of a lead and a trail
 // byte. `is_lead(byte)` picks the lead bytes; `single(byte)` decodes any other byte read on its
 // own (nothing for an error); `pair(lead, trail)` puts what a pair decodes to and answers how
-// far to move on, as end_pair does.
-template <typename IsLead, typename Single, typename Pair>
-void decode_pairs(std::string_view bytes, Output& out, IsLead is_lead, Single single, Pair pair)
+// far to move on, as end_pair does. `Sink` is an Output, or anything with its put(char32_t),
+// error() and stopped() (true to end the decoding early).
+template <typename Sink, typename IsLead, typename Single, typename Pair>
+void decode_pairs(std::string_view bytes, Sink& out, IsLead is_lead, Single single, Pair pair)
 {
     std::uint8_t lead = 0;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && !out.stopped()) {
         std::uint8_t const byte = byte_at(bytes, i);
         if (lead != 0) {
             i += pair(std::exchange(lead, 0), byte);
@@ -648,7 +689,8 @@ void decode_gb18030(std::string_view bytes, Output& out)
         out.error();
 }
 
-void decode_big5(std::string_view bytes, Output& out)
+template <typename Sink>
+void decode_big5(std::string_view bytes, Sink& out)
 {
     Index const& index = big5_index();
     auto const pair = [&](std::uint8_t lead, std::uint8_t trail) -> std::size_t {
@@ -742,7 +784,8 @@ void decode_shift_jis(std::string_view bytes, Output& out)
     decode_pairs(bytes, out, is_lead, single, pair);
 }
 
-void decode_euc_kr(std::string_view bytes, Output& out)
+template <typename Sink>
+void decode_euc_kr(std::string_view bytes, Sink& out)
 {
     Index const& index = euc_kr_index();
     auto const pair = [&](std::uint8_t lead, std::uint8_t trail) {
@@ -971,8 +1014,10 @@ Kind kind_of(std::string_view name)
 Output decode_named(std::string_view name, std::string_view bytes)
 {
     Output out;
-    out.text.reserve(bytes.size() + bytes.size() / 2);
-    switch (kind_of(name)) {
+    Kind const kind = kind_of(name);
+    if (kind != Kind::SingleByte)  // which sizes its text exactly
+        out.text.reserve(bytes.size() + bytes.size() / 2);
+    switch (kind) {
     case Kind::Utf8:
         decode_utf8(bytes, out);
         break;
@@ -1033,6 +1078,7 @@ std::optional<std::string> encode_each(std::string_view utf8_text, EncodeOne enc
                 ok = encode_one(cp, bytes);
         }
         void error() { ok = false; }
+        bool stopped() const { return !ok; }
     } sink { encode_one, {} };
     sink.bytes.reserve(utf8_text.size());
     decode_utf8(utf8_text, sink);
@@ -1113,40 +1159,95 @@ std::optional<std::string> encode_named(std::string_view name, std::string_view 
 // ---------------------------------------------------------------------------------------------
 // Detection
 
-// Detector answers that are no WHATWG label but name a WHATWG encoding exactly.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> DETECTOR_NAMES { {
-    { "UHC", "EUC-KR" },  // Unified Hangul Code is windows-949, the standard's EUC-KR
-    { "MAC-CYRILLIC", "x-mac-cyrillic" },
+// The detector's probers for EUC-KR and Big5 know those encodings in their basic forms only:
+// the EUC-KR prober stops at the first syllable of the Unified Hangul Code beyond KS X 1001
+// (a pair with a byte below 0xA1), the Big5 prober at the first Hong Kong character with a lead
+// byte below 0xA1. A few such characters are enough for a Korean or Chinese text to come back
+// as something else. The standard's EUC-KR and Big5 include them, so when all of the content
+// decodes without error as one of the two and holds such pairs, the detector is asked again
+// about the content without them; if it then names that encoding, that is the answer.
+struct DoubleByteExtension {
+    std::string_view name;
+    bool (*is_trail)(std::uint8_t byte);
+    bool (*is_extension)(std::uint8_t lead, std::uint8_t trail);
+};
+
+constexpr std::array<DoubleByteExtension, 2> EXTENSIONS { {
+    { "EUC-KR", [](std::uint8_t byte) { return in(byte, 0x41, 0xFE); },
+        [](std::uint8_t lead, std::uint8_t trail) { return lead < 0xA1 || trail < 0xA1; } },
+    { "Big5", [](std::uint8_t byte) { return in(byte, 0x40, 0x7E) || in(byte, 0xA1, 0xFE); },
+        [](std::uint8_t lead, std::uint8_t) { return lead < 0xA1; } },
 } };
 
-// The WHATWG encoding for a detector answer. Answers with no WHATWG equivalent (UTF-32,
-// EUC-TW, VISCII, IBM852, MAC-CENTRALEUROPE, ...), answers that map to the replacement encoding
-// (ISO-2022-KR, HZ-GB-2312, ...) and the empty "no idea" answer all become windows-1252.
-std::string_view whatwg_encoding_for(std::string_view answer)
+// Reads `bytes` as ASCII bytes and pairs of a lead byte (0x81 to 0xFE) and a trail byte of
+// `extension`'s encoding, calling `pair(at)` with the position of each pair. False, and early,
+// when some byte is neither (which the decoder would take as an error).
+template <typename Pair>
+bool each_pair(std::string_view bytes, DoubleByteExtension const& extension, Pair pair)
 {
-    for (auto const& [detector_name, name] : DETECTOR_NAMES) {
-        if (text::equals_ascii_nocase(answer, detector_name))
-            return name;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::uint8_t const lead = byte_at(bytes, i);
+        if (is_ascii(lead)) {
+            ++i;
+            continue;
+        }
+        if (!in(lead, 0x81, 0xFE) || i + 1 == bytes.size() || !extension.is_trail(byte_at(bytes, i + 1)))
+            return false;
+        pair(i);
+        i += 2;
     }
-    auto const name = canonical_name(answer);
-    if (!name || *name == "replacement")
-        return FALLBACK_ENCODING;
-    return *name;
+    return true;
+}
+
+bool decodes_cleanly(std::string_view name, std::string_view bytes)
+{
+    struct Clean {
+        bool failed = false;
+        void put(char32_t) {}
+        void error() { failed = true; }
+        bool stopped() const { return failed; }
+    } clean;
+    if (name == "EUC-KR")
+        decode_euc_kr(bytes, clean);
+    else
+        decode_big5(bytes, clean);
+    return !clean.failed;
+}
+
+// The answer for text that holds extension pairs and is all clean EUC-KR or Big5, if the
+// detector names that encoding once the extension pairs are taken out.
+std::optional<std::string_view> extended_double_byte(std::string_view bytes, std::string_view guessed)
+{
+    for (auto const& extension : EXTENSIONS) {
+        if (guessed == extension.name)
+            continue;
+        std::size_t extensions = 0;
+        bool const well_formed = each_pair(bytes, extension, [&](std::size_t at) {
+            extensions += extension.is_extension(byte_at(bytes, at), byte_at(bytes, at + 1));
+        });
+        if (!well_formed || extensions == 0 || !decodes_cleanly(extension.name, bytes))
+            continue;
+        std::string kept;
+        kept.reserve(bytes.size());
+        std::size_t from = 0;
+        each_pair(bytes, extension, [&](std::size_t at) {
+            if (extension.is_extension(byte_at(bytes, at), byte_at(bytes, at + 1))) {
+                kept.append(bytes.substr(from, at - from));
+                from = at + 2;
+            }
+        });
+        kept.append(bytes.substr(from));
+        if (guess(kept) == extension.name)
+            return extension.name;
+    }
+    return std::nullopt;
 }
 
 std::string_view detect(std::string_view bytes)
 {
-    uchardet_t detector = uchardet_new();
-    if (detector == nullptr)
-        return FALLBACK_ENCODING;
-    std::string answer;
-    if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
-        uchardet_data_end(detector);
-        if (char const* charset = uchardet_get_charset(detector))
-            answer = charset;
-    }
-    uchardet_delete(detector);
-    return whatwg_encoding_for(answer);
+    std::string_view const guessed = guess(bytes);
+    return extended_double_byte(bytes, guessed).value_or(guessed);
 }
 
 struct Bom {

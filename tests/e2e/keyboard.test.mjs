@@ -45,7 +45,7 @@ describe('keyboard only', () => {
   test('open a recent file, switch tabs from the sidebar, run a menu item and a palette command, close dialogs with Escape', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    const alpha = writeFixture(home.root, 'docs/alpha.md', '# Alpha\n\nFirst document.\n');
+    const alpha = writeFixture(home.root, 'docs/alpha.txt', '# Alpha\n\nFirst document.\n');
     const beta = writeFixture(home.root, 'docs/beta.txt', 'Second document.\n');
 
     const app = await launch({ home, args: [alpha, beta] });
@@ -60,7 +60,7 @@ describe('keyboard only', () => {
       assert.deepEqual(await tabPaths(app), []);
 
       // A recent file from the start screen.
-      await tabTo(app, (now) => now.name.endsWith('alpha.md'), 'the recent entry of alpha.md');
+      await tabTo(app, (now) => now.name.endsWith('alpha.txt'), 'the recent entry of alpha.txt');
       await keys(app, Key.ENTER);
       assert.ok(await waitFor(async () => (await activePath(app)) === alpha, 10000), 'alpha did not open from the start screen');
 

@@ -120,26 +120,27 @@ describe('printing', () => {
   test('a document printed as shown puts its layer on paper, without the window around it', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));
-    // No image viewer is built in: the pane shows its placeholder, and printing prints the page.
-    const file = writeFixture(home.root, 'docs/picture.png', Buffer.from(
-      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
-      'base64',
-    ));
+    // A picture the webview cannot decode leaves the image viewer nothing to print: it shows its
+    // error text, and printing prints the page.
+    const file = writeFixture(home.root, 'docs/picture.png', Buffer.concat([
+      Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ', 'base64'),
+      Buffer.from('the rest of this picture is missing'),
+    ]));
     const target = join(home.root, 'printed.pdf');
 
     const app = await launch({ home, args: [file], env: { TESSEL_E2E_PRINT_PATH: target } });
     try {
       const placeholder = () => app.driver.executeScript(
-        'return document.querySelector("[data-tl-layer][data-tl-active=\\"true\\"] [data-tl-pane-unavailable]")?.innerText ?? ""',
+        'return document.querySelector("[data-tl-layer][data-tl-active=\\"true\\"] [data-tl-image-error]")?.innerText ?? ""',
       );
-      assert.ok(await waitFor(async () => /not available/.test(await placeholder()), 20000), 'the placeholder is not shown');
+      assert.ok(await waitFor(async () => /can't be shown/.test(await placeholder()), 20000), 'the error text is not shown');
       const shown = await placeholder();
       const onScreen = await chromeWords(app);
 
       await pressKeys(app, 'p');
       assert.ok(await waitForPdf(target), 'no PDF was printed');
       const text = run('pdftotext', ['-layout', target, '-']);
-      assert.match(text.replace(/\s+/g, ' '), /viewer is not available in this build/);
+      assert.match(text.replace(/\s+/g, ' '), /This image can't be shown/);
       assertNoChrome(text, onScreen, shown);
     } finally {
       await app.quit();

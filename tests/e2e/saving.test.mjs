@@ -42,6 +42,15 @@ async function start(home, { args = [], env = {}, shown = true } = {}) {
 
 // Puts the caret at the end of a shown document and types.
 async function typeAtEnd(app, path, text) {
+  if (path.endsWith('.md')) {
+    // Markdown opens in the hybrid editor: the caret goes to the end of its last block.
+    const last = `[data-tl-layer-path="${path}"] [aria-label="Markdown Hybrid editor"] > :last-child`;
+    assert.ok(await waitFor(async () => app.driver.executeScript('return !!document.querySelector(arguments[0])', last), 20000), `${path} is not shown`);
+    await (await app.driver.findElement(By.css(last))).click();
+    await app.driver.actions().sendKeys(Key.END).perform();
+    await app.driver.actions().sendKeys(text).perform();
+    return;
+  }
   assert.ok(await editorShown(app, path), `${path} is not shown`);
   await (await app.driver.findElement(By.css(`[data-tl-layer-path="${path}"] .cm-content`))).click();
   await pressKeys(app, Key.END);
@@ -297,7 +306,8 @@ describe('coming back', () => {
     }
     const stored = JSON.parse(readFileSync(snapshot, 'utf8'));
     assert.deepEqual(stored.documents.map((entry) => [entry.document.path, entry.editedText]), [
-      [report, '# Report\nunsaved conclusion'],
+      // Typed at the end of the heading in the Markdown editor.
+      [report, '# Reportunsaved conclusion\n'],
       [draft, 'Installer draft'],
     ]);
     assert.equal(readFileSync(report, 'utf8'), '# Report\n');

@@ -126,7 +126,7 @@ describe('system integration', () => {
     const target = join(home.root, 'printed.pdf');
     assert.deepEqual(await app.invoke('print_current_webview'), { ok: true, value: null });
     assert.ok(await waitFor(() => existsSync(target) && statSync(target).size > 0, 15000), 'no PDF was printed');
-    await waitFor(() => readFileSync(target).subarray(-8).toString('latin1').includes('%%EOF'), 5000);
+    assert.ok(await waitFor(() => readFileSync(target).subarray(-8).toString('latin1').includes('%%EOF'), 5000), 'the PDF was never finished');
     assert.equal(readFileSync(target).subarray(0, 5).toString('latin1'), '%PDF-');
   });
 

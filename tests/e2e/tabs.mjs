@@ -12,10 +12,10 @@ export function tabPaths(app) {
   return app.driver.executeScript('return [...document.querySelectorAll("[data-tl-tab]")].map((el) => el.getAttribute("data-tl-tab"))');
 }
 
-// The editor text of a document's layer (only the lines the editor has drawn); null without a layer.
+// The editor text of a document's layer (only the lines the editor has drawn; a Markdown file's rendered text); null without a layer.
 export function layerText(app, path) {
   return app.driver.executeScript(
-    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"]`); return layer ? (layer.querySelector(".cm-content")?.textContent ?? "") : null;',
+    'const layer = document.querySelector(`[data-tl-layer-path="${arguments[0]}"]`); return layer ? ((layer.querySelector(".cm-content") ?? layer.querySelector(\'[aria-label="Markdown Hybrid editor"]\'))?.textContent ?? "") : null;',
     path,
   );
 }

@@ -22,7 +22,7 @@ describe('document workspace', () => {
     const home = makeHome();
     t.after(() => removeHome(home));
     const a = writeFixture(home.root, 'docs/alpha.txt', 'alpha first line\nshared needle here\n');
-    const b = writeFixture(home.root, 'docs/beta.md', '# Beta\n\nAnother needle.\n');
+    const b = writeFixture(home.root, 'docs/beta.txt', '# Beta\n\nAnother needle.\n');
     const c = writeFixture(home.root, 'docs/gamma.txt', 'gamma text\n');
 
     const app = await launch({ home, args: [a, b, c] });

@@ -40,11 +40,18 @@ it('shows the workspace with the empty state in a plain browser', async () => {
 });
 
 it('reveals the window once, in the theme ink, after the first frame is laid out', async () => {
+  // A dark theme, whose ink is not the colour the window falls back to.
+  localStorage.setItem('tl.settings.v1', JSON.stringify({ themeId: 'tessel-night' }));
   const shell = installFakeShell({ is_setup_restore_active: () => false, initial_open_paths: () => [] });
   const { unmount } = await mount();
-  const reveal = () => shell.callNames().filter((name) => name === 'set_background_color' || name === 'show_window');
-  await vi.waitFor(() => expect(reveal()).toEqual(['set_background_color', 'show_window']));
+  const reveal = () => shell.call.mock.calls.filter(([name]) => name === 'set_background_color' || name === 'show_window');
+  await vi.waitFor(() => expect(reveal().map(([name]) => name)).toEqual(['set_background_color', 'show_window']));
+  expect(reveal()[0]![1]).toEqual({ color: '#111722' });
+  // Later frames do not show it again.
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  expect(reveal()).toHaveLength(2);
   unmount();
+  localStorage.clear();
 });
 
 it('opens the settings from the sidebar button and with Ctrl+comma, and Escape closes them', async () => {

@@ -441,6 +441,12 @@ describe('readDocument', () => {
     });
   });
 
+  it('hands the editors a CRLF file with "\\n" alone and a mark left out, and remembers both', async () => {
+    installFakeShell({ read_document: () => ({ path: '/w.md', content: '\uFEFF# T\r\n\r\nbody\r\n', encoding: 'UTF-8' }) });
+    const doc = await bridge.readDocument('/w.md');
+    expect(doc).toMatchObject({ content: '# T\n\nbody\n', lineEnding: 'crlf', bom: true });
+  });
+
   it('fills defaults and leaves out a view state it cannot read', async () => {
     installFakeShell({ read_document: () => ({ path: '/a.txt', content: 'x', last_view: 'grid', view_meta: '{oops' }) });
     const doc = await bridge.readDocument('/a.txt');
@@ -468,7 +474,9 @@ describe('readDocument', () => {
     try {
       const shell = installFakeShell({ read_document: () => ({ path: '/big.txt', content: '', size: 9, content_token: textToken }) });
       const doc = await bridge.readDocument('/big.txt');
-      expect(doc.content).toBe('\uFEFFcafé ☕\nend');
+      // The mark is kept as the record's own, for saving; the editors see the text after it.
+      expect(doc.content).toBe('café ☕\nend');
+      expect(doc.bom).toBe(true);
       expect(shell.invoke.mock.calls[0]).toEqual(['read_document', { path: '/big.txt', streamText: true }]);
       expect(String((fetchMock.mock.calls[0] as unknown[])[0])).toMatch(new RegExp(`^tessel-stream://localhost/${textToken}\\?t=`));
 

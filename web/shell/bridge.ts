@@ -8,6 +8,7 @@
 // wrapper answers that value, except saving, which throws.
 import type { ShellCallName } from './desktop';
 import { fetchText } from './textFetch';
+import { applyTextForm, splitTextForm, type TextForm } from './textForm';
 import type { TextFetchReply } from './textFetch.worker';
 import { baseName, BINARY_FORMATS, detectFormat, type DetectedFormat, type DocumentFormat, type ViewMode } from './formats';
 
@@ -207,6 +208,12 @@ export interface ReadDocument {
   lossy?: boolean;
   encoding?: string;
   fingerprint?: Fingerprint;
+  /** A text file written with CRLF (or CR) line breaks; `content` has "\n" alone. */
+  lineEnding?: TextForm['lineEnding'];
+  /** A text file that mixes kinds of line break: each line's own, kept for writing. */
+  mixedBreaks?: TextForm['mixedBreaks'];
+  /** A text file that starts with a byte-order mark; `content` does not. */
+  bom?: boolean;
 }
 
 interface RawDocument {
@@ -289,12 +296,9 @@ export async function readDocument(path: string): Promise<ReadDocument> {
   const actual = typeof raw.path === 'string' ? raw.path : path;
   const handedOff = typeof raw.content_token === 'string' && raw.content_token !== '' ? raw.content_token : null;
   const inline = BINARY_FORMATS.has(format) || typeof raw.content !== 'string' ? '' : raw.content;
-  const doc: ReadDocument = {
-    path: actual,
-    displayName: baseName(actual),
-    format,
-    content: handedOff !== null ? await fetchHandedOffText(handedOff) : inline,
-  };
+  // The editors see "\n" alone and no byte-order mark; saving puts both back.
+  const { text, form } = splitTextForm(handedOff !== null ? await fetchHandedOffText(handedOff) : inline);
+  const doc: ReadDocument = { path: actual, displayName: baseName(actual), format, content: text, ...form };
   if (BINARY_FORMATS.has(format)) {
     if (typeof raw.stream_token !== 'string' || raw.stream_token === '') throw new Error(STREAM_TOKEN_MISSING);
     doc.assetUrl = streamUrl(raw.stream_token);
@@ -321,9 +325,10 @@ export async function fileFingerprint(path: string): Promise<Fingerprint | null>
   }
 }
 
-/** Writes text; answers the encoding actually written. Without `encoding` the backend chooses. */
-export async function writeDocument(path: string, content: string, encoding?: string | null): Promise<string> {
+/** Writes text (laid out in `form`: CRLF breaks, a byte-order mark); answers the encoding actually written. Without `encoding` the backend chooses. */
+export async function writeDocument(path: string, text: string, encoding?: string | null, form: TextForm = {}): Promise<string> {
   if (!isDesktop()) throw new Error(SAVING_NEEDS_DESKTOP);
+  const content = applyTextForm(text, form);
   const args = encoding == null ? { path, content } : { path, content, encoding };
   const written = await invoke<unknown>('write_document', args);
   return typeof written === 'string' ? written : (encoding ?? 'UTF-8');

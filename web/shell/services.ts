@@ -15,20 +15,28 @@ export {
   detectFormat,
   errorMessage,
   fileFingerprint,
+  grantRelativeFile,
   isUntitled,
+  listSiblingImages,
+  listSystemFonts,
+  openExternal,
   readDocument,
+  readRelativeAsset,
   saveFileDialog,
   writeDocument,
   writeDocumentBase64,
   type DocumentFormat,
   type Fingerprint,
+  type ReadDocument,
   type ViewMode,
 } from './bridge';
 export { traitsOf, type FormatTraits } from './formats';
+// The files of an HTML site, the open dialog and the developer tools
+export { openDevtools, openFileDialog, readRelativeScript, type AssetData } from './bridge';
 
 // Settings, theme and fonts
 export { useSettings } from './settings';
-export { fontStack, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
+export { fontStack, lighten, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
 export { ACCENT_PRESETS, FONT_CHOICES, THEME_PRESETS } from './theme/presets';
 
 // Dialogs, menus, toolbars and the shortcut labels they show
@@ -38,6 +46,9 @@ export { isMenuKey, menuPointFor, PopupMenu, type PopupMenuProps } from './chrom
 export { placeAtPoint, type PointPlacement } from './chrome/placement';
 export { keyCaps, shortcutLabel } from './commands/platform';
 export { isTabKey } from './workspace/dialogKeys';
+
+// The clipboard
+export { writeClipboardText } from './clipboard';
 
 // The live text, frames and the workspace's window events
 export { useLiveEdit } from './workspace/edits';
@@ -69,7 +80,11 @@ export { savedMessage } from './saving/messages';
 export type { SaveOptions } from './saving/saver';
 
 // Find
-export { findMatches } from './find/matching';
+export { findMatches, wrapIndex } from './find/matching';
+export { collectTextNodes, matchRange, type TextIndex, type TextSpan } from './find/textNodes';
+export { clearHighlights, paintHighlights, scrollToCentre } from './find/highlight';
+export { createDomSearchProvider } from './find/domProvider';
+export { useFramedSearchProvider, type FramedFindRequest } from './find/framed';
 export { SOURCE_KIND, type FindOptions, type FindState, type RegisterSearchProvider, type SearchProvider, type TextMatch } from './find/types';
 
 // The pane contract and the descriptor a pane folder exports

@@ -54,11 +54,14 @@ describe('showWindowOnce', () => {
 
   it('runs the pre-show step between painting and showing', async () => {
     const shell = installFakeShell();
+    // Recorded inside the step, checked outside it: the window swallows the step's own errors.
+    let seenDuringStep: string[] = [];
     const preShow = vi.fn(() => {
-      expect(shell.callNames()).toEqual(['set_background_color']);
+      seenDuringStep = [...shell.callNames()];
     });
     await win.showWindowOnce(preShow);
     expect(preShow).toHaveBeenCalledOnce();
+    expect(seenDuringStep).toEqual(['set_background_color']);
     expect(shell.callNames()).toEqual(['set_background_color', 'show_window']);
   });
 

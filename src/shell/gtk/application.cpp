@@ -158,6 +158,20 @@ gboolean GtkApplication::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
             return TRUE;
         }
     }
+    // The app's pages show only as the window's own page. In a frame (a web tab's page that navigated
+    // there, scripts and same origin allowed) one would share the app's origin and reach the command
+    // bridge through its parent; the panes' srcdoc frames have no response and are not concerned.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+        char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        std::string app_prefix = std::string(config::app_scheme) + ":";
+        if (uri && !webkit_response_policy_decision_is_main_frame_main_resource(response)
+            && g_ascii_strncasecmp(uri, app_prefix.c_str(), app_prefix.size()) == 0) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
     return FALSE;
 }
 

@@ -1,40 +1,52 @@
 // The Word document pane's place in the shell: the pane edits the document,
 // serialises it for saving and printing, and lends the menus its operations.
-import { useMemo } from 'react';
-import { FIND_IN_PANE, type DocxPaneProps, type PaneDescriptor } from '../../shell/services';
+// A write over the file that would lose parts of it asks first.
+import { createElement, useMemo } from 'react';
+import { FIND_IN_PANE, type PaneDescriptor } from '../../shell/services';
 import { blankDocxBase64 } from './blank';
+import { registerLossCheck, type LossCheck } from './guard';
+import { LossQuestions } from './LossQuestions';
+import type { WordPaneProps } from './props';
 import { docxAutosave, docxSave, docxSaveAs, packDocx, unpackDocx, writeDocx } from './saving';
 
-export const docxPane: PaneDescriptor<DocxPaneProps> = {
+export const docxPane: PaneDescriptor<WordPaneProps> = {
   name: 'docx',
   formats: ['docx'],
-  load: null,
-  useProps: function useDocxProps({ doc, findBar, callbacks, hooks }) {
+  load: () => import('./DocxPane'),
+  useProps: function useDocxProps({ doc, active, findBar, callbacks, hooks }) {
     const path = doc.path;
-    const onSave = useMemo(() => (bytes: Uint8Array) => void writeDocx(path, bytes, hooks), [path, hooks]);
+    const bound = useMemo(
+      () => ({
+        onSave: (bytes: Uint8Array) => void writeDocx(path, bytes, hooks),
+        registerLossCheck: (check: LossCheck | null) => registerLossCheck(path, check),
+      }),
+      [path, hooks],
+    );
     return {
       url: doc.assetUrl,
       // Drafts and documents restored after an installer's restart have no stream.
       initialBase64: doc.assetUrl ? undefined : doc.content,
-      onSave,
+      ...bound,
       onChange: callbacks.onChanged,
       registerSave: callbacks.registerSave,
       registerMenu: callbacks.registerMenu,
       registerSearchProvider: callbacks.registerSearchProvider,
       findBar,
+      active,
     };
   },
-  scrollsItself: false,
+  // The editor scrolls its pages itself, under its toolbar.
+  scrollsItself: true,
   // The pane registers its provider once the document has loaded.
   find: () => ({ ...FIND_IN_PANE, opensEarly: true }),
+  // Ctrl+wheel zooms the pages, which the pane handles itself.
   zoom: () => null,
   isDirty: (_doc, probe) => probe.changed,
   saving: {
     save: docxSave,
     saveAs: (doc, context) => docxSaveAs(doc, context),
     autosave: docxAutosave,
-    // The pane's menu saves what its editor holds.
-    command: async (doc, { host }) => host.menu(doc.path)?.save(),
+    // Saving needs the pane's editor, which registers once the document shows.
     ready: (doc, { host }) => host.menu(doc.path) !== null,
   },
   print: async (doc, { host }) => host.menu(doc.path)?.print(),
@@ -43,4 +55,5 @@ export const docxPane: PaneDescriptor<DocxPaneProps> = {
   recovery: { pack: packDocx, unpack: unpackDocx },
   newDraftContent: (now) => blankDocxBase64(now),
   menus: true,
+  Dialogs: (props) => createElement(LossQuestions, props),
 };

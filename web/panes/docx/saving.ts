@@ -1,5 +1,8 @@
 // Saving a Word document: its pane serialises it to bytes, which are written
-// in place; a draft goes to a chosen file first.
+// in place; a draft goes to a chosen file first. A document without changes
+// is not written at all. A write in place that would
+// lose parts of the file asks first (see guard.ts); autosave never asks, it
+// leaves such a document to an explicit save.
 import {
   baseName,
   bytesToBase64,
@@ -12,26 +15,42 @@ import {
   type PaneHooksContext,
 } from '../../shell/services';
 import { DOCX_MIME } from './blank';
+import { askAboutLosses, unacceptedLosses } from './guard';
 
 async function serialise({ host }: PaneHooksContext, path: string): Promise<Uint8Array | null> {
   const fn = host.saveFunction(path) as DocxSerialise | null;
   return fn ? await fn() : null;
 }
 
-/** Writes a Word document's bytes in place; a draft goes to Save As. Answers whether it was written. */
-export async function writeDocx(path: string, bytes: Uint8Array, context: PaneHooksContext): Promise<boolean> {
+/**
+ * Writes a Word document's bytes in place; a draft goes to Save As, and so does
+ * a write the user chose not to make over a file it would damage. Answers
+ * the path written, or null.
+ */
+export async function writeDocx(path: string, bytes: Uint8Array, context: PaneHooksContext, { quiet = false } = {}): Promise<string | null> {
   const { host, saver } = context;
-  if (isUntitled(path)) {
+  const saveAs = async () => {
     const doc = host.getDocument(path);
-    return doc ? (await docxSaveAs(doc, context, bytes)) !== null : false;
+    return doc ? docxSaveAs(doc, context, bytes) : null;
+  };
+  if (isUntitled(path)) return saveAs();
+  // A document nobody edited is left as it is on disk.
+  const doc = host.getDocument(path);
+  if (doc && !host.isDirty(doc)) return path;
+  const losses = await unacceptedLosses(path, bytes);
+  if (losses.length > 0) {
+    if (quiet) return null;
+    const answer = await askAboutLosses(path, losses, context);
+    if (answer === 'cancel') return null;
+    if (answer === 'save-as') return saveAs();
   }
   try {
     await saver.writeBytes(path, bytes);
     host.setChanged(path, false);
-    return true;
+    return path;
   } catch (err) {
     host.showError(errorMessage(err));
-    return false;
+    return null;
   }
 }
 
@@ -45,7 +64,7 @@ export async function docxSave(doc: OpenDocument, _options: unknown, context: Pa
     return null;
   }
   if (!bytes) return null;
-  return (await writeDocx(doc.path, bytes, context)) ? doc.path : null;
+  return writeDocx(doc.path, bytes, context);
 }
 
 /** Writes the document (the given bytes, else the pane's) to a chosen file, which takes over the tab. */
@@ -68,7 +87,7 @@ export async function docxSaveAs(doc: OpenDocument, context: PaneHooksContext, g
 export async function docxAutosave(doc: OpenDocument, context: PaneHooksContext): Promise<void> {
   if (context.host.activePath() !== doc.path) return;
   const bytes = await serialise(context, doc.path).catch(() => null);
-  if (bytes) await writeDocx(doc.path, bytes, context);
+  if (bytes) await writeDocx(doc.path, bytes, context, { quiet: true });
 }
 
 export async function packDocx(doc: OpenDocument, context: PaneHooksContext): Promise<Record<string, unknown> | null> {

@@ -20,7 +20,7 @@ import { usePageBufferProps } from './props';
 export const htmlPane: PaneDescriptor<HtmlDocumentProps> = {
   name: 'html',
   formats: ['html'],
-  load: () => import('./HtmlSource'),
+  load: () => import('./HtmlDocument'),
   preload: [loadTextEditor],
   useProps: function useHtmlProps(context) {
     const { doc, view, text, active, findBar, callbacks } = context;

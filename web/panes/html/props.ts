@@ -23,8 +23,9 @@ export function usePageBufferProps({ doc, text, useSlice, hooks, callbacks }: Pa
   );
   // The preview starts where it was left while the tab stayed open.
   const [initialPreviewScrollY] = useMemo(() => [sliceOf(hooks.host.slice(entry)).previewScrollY ?? 0], [entry, hooks]);
-  // The stored buffers and the live text decide the list of dirty pages.
-  const dirty = useMemo(() => dirtyPagePaths(entry, hooks), [entry, hooks, stored, text]); // eslint-disable-line react-hooks/exhaustive-deps
+  // The stored buffers and the live text decide the list of dirty pages; a save of the entry
+  // leaves the text as it was but counts as applied.
+  const dirty = useMemo(() => dirtyPagePaths(entry, hooks), [entry, hooks, stored, text, applyNonce]); // eslint-disable-line react-hooks/exhaustive-deps
   return useMemo(
     () => ({ pageBuffers: pageBuffers ?? {}, applyNonce, dirtyPagePaths: dirty, initialPreviewScrollY, ...actions }),
     [pageBuffers, applyNonce, dirty, initialPreviewScrollY, actions],

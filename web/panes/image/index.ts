@@ -3,11 +3,15 @@
 import type { ImageViewerProps, PaneDescriptor } from '../../shell/services';
 import { NO_FIND } from '../../shell/services';
 import { imageAutosave, imageSave, imageSaveAs, packImage, unpackImage } from './saving';
+import { warmPicture } from './warm';
+
+/** The viewer's code; the workspace loads it as an image opens, so the pane renders without suspending. */
+const loadViewer = () => import('./ImageViewer');
 
 export const imagePane: PaneDescriptor<ImageViewerProps> = {
   name: 'image',
   formats: ['image'],
-  load: null,
+  load: loadViewer,
   useProps: ({ doc, active, callbacks }) => ({
     doc,
     active,
@@ -15,6 +19,8 @@ export const imagePane: PaneDescriptor<ImageViewerProps> = {
     registerSave: callbacks.registerSave,
     onOpenSibling: callbacks.onOpenSibling,
   }),
+  // The picture starts decoding as its file opens, while the workspace puts the pane on screen.
+  warm: warmPicture,
   // Stepping to a sibling image keeps the viewer.
   key: (doc) => doc.path.slice(0, Math.max(doc.path.lastIndexOf('/'), doc.path.lastIndexOf('\\')) + 1),
   scrollsItself: true,

@@ -4,6 +4,7 @@ import {
   bytesToBase64,
   errorMessage,
   logPerf,
+  readDocument,
   saveFileDialog,
   savedMessage,
   type ImageSerialise,
@@ -32,6 +33,8 @@ export async function imageSave(doc: OpenDocument, options: SaveOptions, context
     if (!bytes) return null;
     await saver.writeBytes(doc.path, bytes);
     host.setChanged(doc.path, false);
+    // The pane shows the file as written: its edits are in the pixels now, and a later save must not apply them twice.
+    host.replaceDocument(doc.path, await readDocument(doc.path));
     logPerf('save:image', started, `${doc.format}:${doc.displayName}`);
     if (!options.silent) host.toast(savedMessage(doc.path), 'success');
     return doc.path;

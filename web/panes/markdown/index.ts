@@ -1,6 +1,6 @@
 // Markdown documents in the shell, and every document of a format no other pane
 // serves: a rendered view and the source, switched in the title bar.
-import { FIND_IN_PANE, type MarkdownSplitPaneProps, type PaneDescriptor, type PaneContext, type SplitPaneProps } from '../../shell/services';
+import { floatingFind, type FindTraits, type MarkdownSplitPaneProps, type PaneDescriptor, type PaneContext, type SplitPaneProps } from '../../shell/services';
 import { loadTextEditor } from '../text-editor';
 
 /** The props the Markdown and MDX panes share. */
@@ -19,7 +19,15 @@ export function splitPaneProps({ doc, view, text, findBar, callbacks, edits }: P
   };
 }
 
-export const loadMarkdownPane = () => import('./MarkdownSource');
+export const loadMarkdownPane = () => import('./MarkdownSplitPane');
+
+/** Export and sharing of the document's Markdown, in a chunk of its own. */
+export const loadMarkdownOutput = () => import('./export/export');
+
+/** In the source view the drawer's editor places the find bar; over the rendered document the workspace floats it. */
+function markdownFind(view: string): FindTraits {
+  return { ...floatingFind(), placement: () => (view === 'source' ? 'pane' : 'float') };
+}
 
 export const markdownPane: PaneDescriptor<MarkdownSplitPaneProps> = {
   name: 'markdown',
@@ -27,9 +35,10 @@ export const markdownPane: PaneDescriptor<MarkdownSplitPaneProps> = {
   load: loadMarkdownPane,
   preload: [loadTextEditor],
   useProps: (context) => ({ ...splitPaneProps(context), onChangeView: context.callbacks.onChangeView }),
+  // The rendered document and the drawer scroll side by side, each on its own.
   scrollsItself: true,
-  // The source editor places the bar itself.
-  find: () => FIND_IN_PANE,
+  find: markdownFind,
   zoom: (view) => (view === 'source' ? 'source' : 'reading'),
+  markdownOutput: loadMarkdownOutput,
   menus: true,
 };

@@ -2,7 +2,7 @@
 // granted while rendering, released when the document closes.
 import { useMemo } from 'react';
 import { FIND_IN_PANE, type MdxSplitPaneProps, type PaneDescriptor } from '../../shell/services';
-import { loadMarkdownPane, splitPaneProps } from '../markdown';
+import { loadMarkdownOutput, loadMarkdownPane, splitPaneProps } from '../markdown';
 import { loadTextEditor } from '../text-editor';
 
 /** Extra paths granted to the backend while rendering the document. */
@@ -33,5 +33,7 @@ export const mdxPane: PaneDescriptor<MdxSplitPaneProps> = {
   find: () => FIND_IN_PANE,
   zoom: (view) => (view === 'source' ? 'source' : 'reading'),
   released: (slice) => grantsOf(slice),
+  // MDX leaves the app as the Markdown it is written in.
+  markdownOutput: loadMarkdownOutput,
   menus: true,
 };

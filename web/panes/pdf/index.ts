@@ -1,11 +1,20 @@
 // The PDF viewer's place in the shell: documents are read, never saved; the
-// viewer keeps its own position as view state and prints through its own function.
-import { errorMessage, FIND_IN_PANE, logError, PRINT_FAILED, type PaneDescriptor, type PdfViewerProps } from '../../shell/services';
+// viewer keeps its own position as view state and prints through its own
+// function. Without one (the pane not shown yet), the file prints from its
+// stream URL as page images.
+import { errorMessage, FIND_IN_PANE, logError, PRINT_FAILED, printPdfUrl, type PaneDescriptor, type PdfLoader, type PdfViewerProps } from '../../shell/services';
+
+/** Prints the file behind a stream URL as page images; false without a URL. */
+async function printFromUrl(url: string | undefined): Promise<boolean> {
+  if (!url) return false;
+  const { printLoader } = await import('./pdfjs');
+  return printPdfUrl(url, printLoader as unknown as PdfLoader);
+}
 
 export const pdfPane: PaneDescriptor<PdfViewerProps> = {
   name: 'pdf',
   formats: ['pdf'],
-  load: null,
+  load: () => import('./PdfViewer'),
   useProps: ({ doc, active, findBar, viewMeta, callbacks }) => ({
     url: doc.assetUrl,
     active,
@@ -25,7 +34,7 @@ export const pdfPane: PaneDescriptor<PdfViewerProps> = {
     let detail = 'pdf';
     try {
       const fn = host.printFunction(doc.path);
-      if (fn) opened = await fn();
+      opened = fn ? await fn() : await printFromUrl(doc.assetUrl);
     } catch (err) {
       detail = `pdf: ${errorMessage(err)}`;
     }

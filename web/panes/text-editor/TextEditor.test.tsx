@@ -1,3 +1,4 @@
+import { EditorSelection } from '@codemirror/state';
 import { language as languageFacet } from '@codemirror/language';
 import type { EditorView } from '@codemirror/view';
 import { act, StrictMode } from 'react';
@@ -240,6 +241,67 @@ describe('TextEditor', () => {
     const m = await mount({ text: 'x', markdownToolbar: true });
     expect(m.view().state.facet(languageFacet)?.name).toBe('markdown');
     expect(button(m.container, 'Format source')).not.toBeNull();
+  });
+
+  it('runs the Markdown toolbar on the selection, and Mod-b, Mod-i and Mod-k on the keyboard', async () => {
+    const onChange = vi.fn();
+    const m = await mount({ text: 'one word here\n\n|a|b|\n|---|:---:|\n|10|2|\n', markdownToolbar: true, onChange });
+    const view = m.view();
+    const select = (from: number, to: number) => act(() => view.dispatch({ selection: EditorSelection.single(from, to) }));
+    const mouse = (title: string) => act(() => void button(m.container, title).dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0 })));
+    const text = () => view.state.doc.toString();
+    select(4, 8);
+    mouse('Bold (Ctrl+B)');
+    expect(text().split('\n')[0]).toBe('one **word** here');
+    expect(view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to)).toBe('word');
+    // The same key takes it off again.
+    expect(key(view, { key: 'b', ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(text().split('\n')[0]).toBe('one word here');
+    key(view, { key: 'i', ctrlKey: true });
+    expect(text().split('\n')[0]).toBe('one *word* here');
+    mouse('Blockquote');
+    expect(text().split('\n')[0]).toBe('> one *word* here');
+    mouse('Format tables');
+    expect(text().split('\n').slice(2, 5)).toEqual(['| a   | b     |', '| --- | :---: |', '| 10  | 2     |']);
+    // A keyboard click (no press) runs a button once.
+    select(0, 0);
+    await press(button(m.container, 'Horizontal rule'));
+    expect(text().startsWith('---\n\n> one')).toBe(true);
+    expect(onChange).toHaveBeenLastCalledWith(text());
+    expect(m.container.querySelector('[role="toolbar"][aria-label="Markdown toolbar"]')).not.toBeNull();
+  });
+
+  it('makes a link through the dialog, from the selection or from the address alone', async () => {
+    const m = await mount({ text: 'see the docs now', markdownToolbar: true });
+    const view = m.view();
+    act(() => view.dispatch({ selection: EditorSelection.single(8, 12) }));
+    key(view, { key: 'k', ctrlKey: true });
+    const dialog = () => document.querySelector<HTMLElement>('[data-tl-dialog="markdown-link"]');
+    expect(dialog()).not.toBeNull();
+    const address = dialog()!.querySelector<HTMLInputElement>('[data-tl-link-address]')!;
+    expect(document.activeElement).toBe(address);
+    expect(dialog()!.querySelector<HTMLInputElement>('[data-tl-link-text]')!.value).toBe('docs');
+    const insertButton = () => [...dialog()!.querySelectorAll('button')].find((item) => item.textContent === 'Insert')!;
+    expect(insertButton().disabled).toBe(true);
+    await act(async () => {
+      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+      setter.call(address, 'guide.md');
+      address.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await act(async () => void address.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })));
+    expect(view.state.doc.toString()).toBe('see the [docs](guide.md) now');
+    expect(dialog()).toBeNull();
+    // An image with nothing selected: the text field first; an empty text shows the address.
+    act(() => view.dispatch({ selection: EditorSelection.cursor(0) }));
+    await act(async () => void button(m.container, 'Image').click());
+    expect(document.activeElement).toBe(dialog()!.querySelector('[data-tl-link-text]'));
+    const field = dialog()!.querySelector<HTMLInputElement>('[data-tl-link-address]')!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, 'x.png');
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await act(async () => insertButton().click());
+    expect(view.state.doc.toString()).toBe('![x.png](x.png)see the [docs](guide.md) now');
   });
 
   it('formats from the toolbar and reports the new text', async () => {

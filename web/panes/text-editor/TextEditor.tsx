@@ -9,7 +9,11 @@ import { isTabKey, PaneSkeleton, useSettings, type RegisterSearchProvider, type 
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
 import { usePrintWholeText } from './print';
-import { applyInlineWrap, buildImageEmbed } from './builders';
+import { applyInlineWrap, buildImageEmbed, buildMarkdownLink } from './builders';
+import { LinkDialog, type LinkRequest } from './LinkDialog';
+import { applyTextEdit, formatTablesIn } from './markdownEditing';
+import { insertBlock, linePrefix, setHeading, toggleInlineWrap } from './markdownTools';
+import { MarkdownToolbar, type MarkdownToolbarActions } from './MarkdownToolbar';
 import { buildDocument, SLICED_BUILD_CHARS } from './document';
 import { SourceSearch } from './search';
 import { editorExtensions, reconfigure, type EditorActions, type EditorOptions } from './setup';
@@ -17,6 +21,8 @@ import { editorExtensions, reconfigure, type EditorActions, type EditorOptions }
 export { formatHtmlSource, formatSource } from './format';
 export { sourceDiagnostics, type SourceDiagnostic } from './diagnostics';
 export { applyInlineWrap, buildImageEmbed, buildMarkdownLink } from './builders';
+export { centreLine } from './markdownEditing';
+export { DIAGRAM_TEMPLATES, formatMarkdownTables, tableTemplate, wrapMermaid } from './markdownTools';
 export type { SourceLanguage } from './language';
 
 export type { SourceViewState };
@@ -129,7 +135,7 @@ function ToolButton({ label, title, onPress }: { label: string; title: string; o
       type="button"
       title={title}
       aria-label={title}
-      className="tl-focus h-6 min-w-7 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
+      className="tl-focus h-6 min-w-7 shrink-0 rounded px-1.5 font-mono text-[11px] text-muted hover:bg-ink hover:text-paper"
       // The editor keeps its focus and selection.
       onMouseDown={(event) => event.preventDefault()}
       onClick={onPress}
@@ -183,6 +189,15 @@ export function TextEditor(props: TextEditorProps) {
   const [search] = useState(() => new SourceSearch(() => viewRef.current, () => latest.current.options.readOnly));
   const provider = useMemo(() => search.provider(!readOnly), [search, readOnly]);
 
+  // The link dialog, for the range it was opened on.
+  const [linkRequest, setLinkRequest] = useState<LinkRequest | null>(null);
+  const openLinkFor = (view: EditorView, prefix: '[' | '!['): boolean => {
+    if (view.state.readOnly) return true;
+    const { from, to } = view.state.selection.main;
+    setLinkRequest({ start: from, end: to, text: view.state.sliceDoc(from, to), prefix });
+    return true;
+  };
+
   const [actions] = useState(() => {
     const remember = (text: string) => {
       const list = unechoed.current;
@@ -202,8 +217,9 @@ export function TextEditor(props: TextEditorProps) {
       if (pendingChange.current !== null && view) report(view.state.doc);
     };
     const markdown: KeyBinding[] = [
-      { key: 'Mod-b', run: (view) => wrapSelection(view, '**', '**') },
-      { key: 'Mod-i', run: (view) => wrapSelection(view, '*', '*') },
+      { key: 'Mod-b', run: (view) => applyTextEdit(view, (text, from, to) => toggleInlineWrap(text, from, to, '**', '**')) },
+      { key: 'Mod-i', run: (view) => applyTextEdit(view, (text, from, to) => toggleInlineWrap(text, from, to, '*', '*')) },
+      { key: 'Mod-k', run: (view) => openLinkFor(view, '[') },
     ];
     const editorActions: EditorActions & {
       report(doc: Text): void;
@@ -486,10 +502,36 @@ export function TextEditor(props: TextEditorProps) {
     closeGoto();
   };
 
+  const markdownTools: MarkdownToolbarActions = {
+    setHeading: (level) => withView((view) => applyTextEdit(view, (text, from, to) => setHeading(text, from, to, level)))(),
+    wrapInline: (before, after) => withView((view) => applyTextEdit(view, (text, from, to) => toggleInlineWrap(text, from, to, before, after)))(),
+    linePrefix: (prefix) => withView((view) => applyTextEdit(view, (text, from, to) => linePrefix(text, from, to, prefix)))(),
+    openLink: (prefix) => withView((view) => openLinkFor(view, prefix))(),
+    insertBlock: (block, caretOffset) => withView((view) => applyTextEdit(view, (text, from) => insertBlock(text, from, block, caretOffset)))(),
+    formatTables: withView((view) => formatTablesIn(view)),
+  };
+  const closeLink = () => {
+    setLinkRequest(null);
+    viewRef.current?.focus();
+  };
+  const insertLink = (shown: string, address: string) => {
+    const view = viewRef.current;
+    const request = linkRequest;
+    setLinkRequest(null);
+    if (!view || !request || view.state.readOnly) return;
+    const link = buildMarkdownLink(request.prefix, shown, address);
+    const end = Math.min(request.end, view.state.doc.length);
+    const start = Math.min(request.start, end);
+    view.focus();
+    view.dispatch({ changes: { from: start, to: end, insert: link }, selection: EditorSelection.cursor(start + link.length), userEvent: 'input', scrollIntoView: true });
+  };
+
   return (
     <div data-tl-text-editor="" data-tl-language={language} className="flex h-full min-h-0 flex-col bg-panel text-paper">
+      {props.markdownToolbar && language === 'markdown' && !readOnly && <MarkdownToolbar actions={markdownTools} />}
+      {linkRequest && <LinkDialog request={linkRequest} onInsert={insertLink} onCancel={closeLink} />}
       {language !== 'plain' && (
-        <div role="toolbar" aria-label="Source toolbar" className="flex shrink-0 items-center gap-0.5 border-b border-line px-2 py-1">
+        <div role="toolbar" aria-label="Source toolbar" className="flex shrink-0 flex-wrap items-center gap-0.5 border-b border-line px-2 py-1">
           <ToolButton label="fmt" title="Format source" onPress={withView((view) => actions.format(view))} />
           <Separator />
           <ToolButton label={folded ? 'unfold' : 'fold'} title={folded ? 'Unfold all' : 'Fold all'} onPress={toggleFold} />
@@ -500,7 +542,7 @@ export function TextEditor(props: TextEditorProps) {
             title={invisiblesShown ? 'Hide invisible characters' : 'Show invisible characters'}
             onPress={() => setInvisiblesShown((shown) => !shown)}
           />
-          {props.sourceToolbarActions && <div className="ml-auto flex items-center gap-0.5">{props.sourceToolbarActions}</div>}
+          {props.sourceToolbarActions && <div className="ml-auto flex shrink-0 items-center gap-0.5">{props.sourceToolbarActions}</div>}
         </div>
       )}
       {props.findBar && <div className="flex shrink-0 justify-end border-b border-line px-2 py-1">{props.findBar}</div>}

@@ -7,8 +7,8 @@ export const PRINT_WEB_UNSUPPORTED = "Printing web tabs isn't supported yet";
 export const webPane: PaneDescriptor<LivePreviewPaneProps> = {
   name: 'web',
   formats: ['web'],
-  load: null,
-  useProps: ({ doc }) => ({ doc }),
+  load: () => import('./LivePreviewPane'),
+  useProps: ({ doc, active }) => ({ doc, active }),
   scrollsItself: true,
   find: () => NO_FIND,
   zoom: () => null,

@@ -59,8 +59,8 @@ describe('status bar', () => {
 
   it('counts the words of a Markdown document in the locale format', async () => {
     view = await render(createElement(StatusBar, props({ text: words(460) })));
-    expect(part('counts')!.textContent).toBe(`460 words${words(460).length.toLocaleString('en-US')} chars~2 min read`);
-    await view.rerender(createElement(StatusBar, props({ text: '' , format: 'txt'})));
+    expect(part('counts')!.textContent).toBe('460 words2,189 chars~2 min read');
+    await view.rerender(createElement(StatusBar, props({ text: '', format: 'txt' })));
     expect(part('counts')!.textContent).toBe('0 words0 chars~0 min read');
     await view.rerender(createElement(StatusBar, props({ text: words(1200) })));
     expect(part('counts')!.textContent).toContain('1,200 words');

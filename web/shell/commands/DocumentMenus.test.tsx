@@ -10,7 +10,7 @@ const shape = (menus: ReturnType<typeof documentMenus>) =>
 describe('documentMenus', () => {
   it.each([
     ['txt', { File: ['Save', 'Save As…', 'Print'], Edit: ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select all'], View: ['✓Spell check', '✓Word wrap'] }],
-    ['md', { File: ['Save', 'Save As…', 'Print'], Edit: ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select all'], View: ['✓Preview', 'Source', '✓Spell check', '✓Word wrap'] }],
+    ['md', { File: ['Save', 'Save As…', 'Export as HTML…', 'Export as plain text…', 'Copy rendered Markdown (for sharing)', 'Print'], Edit: ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select all'], View: ['✓Preview', 'Source', '✓Spell check', '✓Word wrap'] }],
     ['html', { File: ['Save', 'Save As…', 'Print'], Edit: ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select all'], View: ['Interactive', '✓Safe', '✓Spell check', '✓Word wrap'] }],
     ['pdf', { File: ['Print'] }],
     ['web', {}],

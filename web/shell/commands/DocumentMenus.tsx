@@ -38,7 +38,8 @@ interface MenuShape {
 }
 
 const TEXT_MENUS: readonly MenuShape[] = [
-  { label: 'File', accelerator: 'F', panelWidth: 176, commands: ['file.save', 'file.saveAs', 'file.print'] },
+  // The Markdown exports show for Markdown and MDX documents only.
+  { label: 'File', accelerator: 'F', panelWidth: 176, commands: ['file.save', 'file.saveAs', 'file.exportHtml', 'file.exportText', 'file.copyRendered', 'file.print'] },
   {
     label: 'Edit',
     accelerator: 'E',

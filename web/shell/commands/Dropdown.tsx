@@ -263,13 +263,15 @@ export function MenuSeparator() {
 
 export interface ColorGridProps {
   colors: readonly string[];
+  /** A name for each colour, shown as its tooltip; the colour itself by default. */
+  names?: readonly string[];
   onPick(color: string): void;
   onClear?(): void;
   clearLabel?: string;
 }
 
 /** A grid of colour swatches for a toolbar menu, with an optional "automatic" choice. */
-export function ColorGrid({ colors, onPick, onClear, clearLabel = 'Automatic' }: ColorGridProps) {
+export function ColorGrid({ colors, names, onPick, onClear, clearLabel = 'Automatic' }: ColorGridProps) {
   return (
     <div className="p-1">
       {onClear ? (
@@ -278,14 +280,14 @@ export function ColorGrid({ colors, onPick, onClear, clearLabel = 'Automatic' }:
         </MenuItem>
       ) : null}
       <div className="grid grid-cols-8 gap-1 p-1">
-        {colors.map((color) => (
+        {colors.map((color, index) => (
           <button
             key={color}
             type="button"
             role="menuitem"
             tabIndex={-1}
-            title={color}
-            aria-label={color}
+            title={names?.[index] ?? color}
+            aria-label={names?.[index] ?? color}
             onMouseDown={(event) => {
               if (event.button !== 0) return;
               event.preventDefault();

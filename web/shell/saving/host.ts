@@ -40,6 +40,12 @@ export interface SaveHost {
   setSlice(path: string, change: (slice: unknown) => unknown): void;
   /** Remembers a path the app itself just wrote, so its change event is ignored. */
   markSelfSaved(path: string): void;
+  /**
+   * Notes that the app starts writing a path, and answers the function that notes the end (and
+   * remembers the path as just written). Change events for the path in between are the write's own:
+   * a slow write can be noticed on disk before it answers.
+   */
+  beginWrite(path: string): () => void;
   /** Shows the conflict dialog for a file that changed on disk under unsaved edits. */
   setConflict(conflict: Conflict): void;
   activate(path: string): void;

@@ -39,20 +39,27 @@ export async function exportMarkdown(kind: ExportKind, path: string, text: strin
 /** Puts the rendered HTML and the plain text on the clipboard together, or the text alone where rich copies are not supported. */
 export async function copyRendered(html: string, plain: string, toast: Toast): Promise<boolean> {
   try {
-    if (typeof ClipboardItem !== 'undefined' && typeof navigator.clipboard.write === 'function') {
-      await navigator.clipboard.write([
-        new ClipboardItem({
-          'text/html': new Blob([html], { type: 'text/html' }),
-          'text/plain': new Blob([plain], { type: 'text/plain' }),
-        }),
-      ]);
-    } else {
-      await writeClipboardText(plain);
-    }
+    if (!(await writeBoth(html, plain))) await writeClipboardText(plain);
     toast(RENDERED_COPIED, 'success');
     return true;
   } catch {
     toast(COPY_FAILED, 'error');
+    return false;
+  }
+}
+
+/** Both flavours in one clipboard item; false where the clipboard takes no rich items or refuses them. */
+async function writeBoth(html: string, plain: string): Promise<boolean> {
+  if (typeof ClipboardItem === 'undefined' || typeof navigator.clipboard?.write !== 'function') return false;
+  try {
+    await navigator.clipboard.write([
+      new ClipboardItem({
+        'text/html': new Blob([html], { type: 'text/html' }),
+        'text/plain': new Blob([plain], { type: 'text/plain' }),
+      }),
+    ]);
+    return true;
+  } catch {
     return false;
   }
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, removeFakeShell, type FakeShell } from '../testShell';
 import { IMAGE_COPY_TYPES_ERROR } from '../../panes/image/naming';
+import { splitTextForm } from '../textForm';
 import { AUTOSAVE_DELAY_MS } from './autosave';
 import { createSaver, type Saver } from './saver';
 import { createTestHost, doc, type TestHost } from './testHost';
@@ -68,6 +69,36 @@ describe('save in place', () => {
     expect(host.selfSaved).toEqual(['/d/a.txt']);
     expect(localStorage.getItem('tl.filedraft./d/a.txt')).toBeNull();
     expect(host.toasts).toEqual([{ text: 'Saved a.txt', kind: 'success' }, ...told]);
+  });
+
+  it.each([
+    ['CRLF line breaks', { lineEnding: 'crlf' as const }, 'one\r\ntwo\r\nthree\r\n'],
+    ['a byte-order mark', { bom: true }, '\uFEFFone\ntwo\nthree\n'],
+    ['both', { lineEnding: 'crlf' as const, bom: true }, '\uFEFFone\r\ntwo\r\nthree\r\n'],
+    ['neither', {}, 'one\ntwo\nthree\n'],
+  ])('a file read with %s is written back with them after an edit, in place and as a copy', async (_case, form, written) => {
+    setup([doc('/d/a.txt', { content: 'one\ntwo\n', ...form })]);
+    host.edits.set('/d/a.txt', 'one\ntwo\nthree\n');
+    await saver.onSave(host.docs[0]!);
+    expect(commandArgs('write_document')).toEqual([{ path: '/d/a.txt', content: written, encoding: 'UTF-8' }]);
+    // The record keeps the text as the editors see it, and its form for the next save.
+    expect(host.docs[0]).toMatchObject({ content: 'one\ntwo\nthree\n', ...form });
+    await saver.onSaveAs(host.docs[0]!);
+    expect(commandArgs('write_document')[1]).toEqual({ path: '/d/chosen.txt', content: written, encoding: 'UTF-8' });
+    expect(host.docs[0]).toMatchObject({ path: '/d/chosen.txt', ...form });
+  });
+
+  it('a file that mixes line breaks keeps each unedited line\u2019s own, save after save', async () => {
+    const { text, form } = splitTextForm('one\r\ntwo\nthree\r\n');
+    setup([doc('/d/a.txt', { content: text, ...form })]);
+    host.edits.set('/d/a.txt', 'one\nTWO\nthree\nfour\n');
+    await saver.onSave(host.docs[0]!);
+    host.edits.set('/d/a.txt', 'one\nTWO\nthree\nfour\nfive');
+    await saver.onSave(host.docs[0]!);
+    expect(commandArgs('write_document').map((args) => (args as { content: string }).content)).toEqual([
+      'one\r\nTWO\nthree\r\nfour\r\n',
+      'one\r\nTWO\nthree\r\nfour\r\nfive',
+    ]);
   });
 
   it('two quick saves of one document write once', async () => {
@@ -231,6 +262,17 @@ describe('save as', () => {
     expect(await saver.onSave(host.docs[0]!)).toBe('/d/p.jpg');
     expect(serialise).toHaveBeenCalledWith('jpeg');
     expect(host.changed.size).toBe(0);
+  });
+
+  it('an image saved in place is read again, so that its edits are not applied twice', async () => {
+    setup([doc('/d/p.png', { format: 'image', assetUrl: 'tessel-stream://localhost/stream-0' })]);
+    const tabKey = host.docs[0]!.tabKey;
+    host.changed.add('/d/p.png');
+    host.saveFns.set('/d/p.png', () => ({ buffer: new Uint8Array([7]), mime: 'image/png' }));
+    expect(await saver.onSave(host.docs[0]!)).toBe('/d/p.png');
+    expect(commandArgs('read_document').map((args) => args.path)).toEqual(['/d/p.png']);
+    expect(host.docs[0]).toMatchObject({ path: '/d/p.png', tabKey });
+    expect(host.docs[0]!.assetUrl).not.toBe('tessel-stream://localhost/stream-0');
   });
 });
 

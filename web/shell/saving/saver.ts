@@ -16,6 +16,7 @@ import {
   type Fingerprint,
 } from '../bridge';
 import { logError, logEvent, logPerf } from '../diagnostics';
+import type { TextForm } from '../textForm';
 import type { PaneHooksContext } from '../workspace/descriptor';
 import { paneFor } from '../workspace/registry';
 import { isLocalFile } from '../workspace/rules';
@@ -26,6 +27,15 @@ import type { SaveHost } from './host';
 import { savedMessage, switchedToUtf8Message } from './messages';
 import { proposedSaveAsName } from './naming';
 import { createSingleFlight } from './singleFlight';
+
+/** The line breaks and byte-order mark a record was read with. */
+function textFormOf(doc: OpenDocument): TextForm {
+  const form: TextForm = {};
+  if (doc.lineEnding) form.lineEnding = doc.lineEnding;
+  if (doc.mixedBreaks) form.mixedBreaks = doc.mixedBreaks;
+  if (doc.bom) form.bom = true;
+  return form;
+}
 
 export interface SaveOptions {
   silent?: boolean;
@@ -108,8 +118,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     const path = doc.path;
     const text = liveText(doc);
     try {
-      const encoding = await writeDocument(path, text, doc.encoding);
-      host.markSelfSaved(path);
+      const encoding = await writing(path, () => writeDocument(path, text, doc.encoding, textFormOf(doc)));
       const fingerprint = await refreshFingerprint(path);
       const typed = keepTyping(path, path, text);
       const current = host.getDocument(path) ?? doc;
@@ -127,9 +136,18 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
 
   /** Writes bytes in place of a file the app itself chose, and keeps its new fingerprint. */
   async function writeBytes(path: string, bytes: Bytes): Promise<void> {
-    await writeDocumentBase64(path, bytes);
-    host.markSelfSaved(path);
+    await writing(path, () => writeDocumentBase64(path, bytes));
     await refreshFingerprint(path);
+  }
+
+  /** Runs a write of `path`; change events for the path meanwhile are its own. */
+  async function writing<T>(path: string, write: () => Promise<T>): Promise<T> {
+    const end = host.beginWrite(path);
+    try {
+      return await write();
+    } finally {
+      end();
+    }
   }
 
   function failed(err: unknown, started: number): null {
@@ -154,8 +172,7 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
     try {
       const chosen = await saveFileDialog(proposedSaveAsName(doc.path, text, doc.format), doc.format);
       if (chosen === null) return null;
-      const encoding = await writeDocument(chosen, text, doc.encoding);
-      host.markSelfSaved(chosen);
+      const encoding = await writing(chosen, () => writeDocument(chosen, text, doc.encoding, textFormOf(doc)));
       const fingerprint = await refreshFingerprint(chosen);
       releaseReplaced(doc.path, chosen);
       const typed = keepTyping(doc.path, chosen, text);
@@ -165,6 +182,8 @@ export function createSaver(host: SaveHost, options: SaverOptions = {}) {
         format: detectFormat(chosen),
         content: text,
         encoding,
+        // The copy keeps the file's line breaks and byte-order mark.
+        ...textFormOf(doc),
         ...(fingerprint ? { fingerprint } : {}),
       });
       if (chosen !== doc.path) host.setEdit(doc.path, undefined);

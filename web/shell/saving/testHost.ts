@@ -82,6 +82,7 @@ export function createTestHost(initial: OpenDocument[] = []): TestHost {
       else host.slices.set(path, next);
     },
     markSelfSaved: (path) => void host.selfSaved.push(path),
+    beginWrite: (path) => () => void host.selfSaved.push(path),
     setConflict: (conflict) => void host.conflicts.push(conflict),
     activate: (path) => {
       host.active = path;

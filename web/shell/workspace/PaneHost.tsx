@@ -2,7 +2,7 @@
 // mounted while its tab is open, so switching tabs keeps each pane's scroll,
 // undo history and rendered pages; only the active one is visible. Which pane a
 // layer hosts, and what it hands the pane, comes from the pane's descriptor.
-import { lazy, memo, Suspense, useEffect, useMemo, useRef, useState, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
+import { lazy, memo, Suspense, useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from 'react';
 import { logEvent } from '../diagnostics';
 import { ErrorBoundary } from '../ErrorBoundary';
 import { traitsOf } from '../formats';
@@ -11,7 +11,7 @@ import { useWorkspaceState, type WorkspaceController } from './controller';
 import type { PaneCallbacks, PaneContext, PaneDescriptor } from './descriptor';
 import { useLiveEdit } from './edits';
 import { EncodingBanner, PaneSkeleton, PaneUnavailable } from './frames';
-import { paneFor } from './registry';
+import { loadedPane, loadPane, paneFor } from './registry';
 import type { OpenDocument, ViewMode } from './types';
 
 export interface PaneHostProps {
@@ -151,16 +151,23 @@ function usePaneCallbacks(controller: WorkspaceController, path: string): PaneCa
 }
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
-type AnyComponent = LazyExoticComponent<ComponentType<any>>;
-const components = new WeakMap<PaneDescriptor, AnyComponent>();
+type AnyComponent = ComponentType<any>;
+const lazyComponents = new WeakMap<PaneDescriptor, AnyComponent>();
 
-/** The lazily loaded component of a pane, made once per pane. */
+/**
+ * The component of a pane: itself when its code is already in (the workspace loads it as the file
+ * opens), so the pane renders without suspending and without waiting out the reveal delay of a
+ * suspended tree; otherwise a lazy one, made once per pane.
+ */
 function componentOf(pane: PaneDescriptor): AnyComponent | null {
-  if (!pane.load) return null;
-  let component = components.get(pane);
+  const load = pane.load;
+  if (!load) return null;
+  const ready = loadedPane(load);
+  if (ready) return ready;
+  let component = lazyComponents.get(pane);
   if (!component) {
-    component = lazy(pane.load as () => Promise<{ default: ComponentType<unknown> }>);
-    components.set(pane, component);
+    component = lazy(() => loadPane(load));
+    lazyComponents.set(pane, component);
   }
   return component;
 }
@@ -193,7 +200,8 @@ function RoutedPane({ pane, controller, doc, view, active, findBar }: RouteProps
     hooks: controller.hooks,
   };
   const props = pane.useProps(context);
-  const Component = componentOf(pane);
+  // Chosen once: a pane whose component changed from the lazy one to itself would be mounted afresh.
+  const [Component] = useState(() => componentOf(pane));
   if (!Component) return <PaneUnavailable format={doc.format} name={doc.displayName} />;
   return <PaneSlot key={pane.key?.(doc)} Component={Component} props={props} />;
 }

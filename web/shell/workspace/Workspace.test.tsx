@@ -4,7 +4,6 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { removeFakeShell } from '../testShell';
 import { createWorkspaceController, type WorkspaceController } from './controller';
-import { PANE_UNAVAILABLE_TEXT } from './frames';
 import { installFakeBackend } from './testBackend';
 import { Workspace } from './Workspace';
 
@@ -144,7 +143,10 @@ describe('Workspace', () => {
     await click(row('/d/a.md').querySelector('button')!);
     await settle();
     expect(row('/d/a.md').dataset.tlActive).toBe('true');
-    expect(layer('/d/a.md').querySelector<HTMLTextAreaElement>('[data-testid="editor"]')!.dataset.language).toBe('markdown');
+    // A Markdown file opens rendered; its source view shows the source in the Markdown editor.
+    await vi.waitFor(() => expect(layer('/d/a.md').querySelector('[aria-label="Markdown Hybrid editor"]')).not.toBeNull(), { timeout: 10000 });
+    await act(async () => ws.onChangeView('source'));
+    await vi.waitFor(() => expect(layer('/d/a.md').querySelector<HTMLTextAreaElement>('[data-testid="editor"]')!.dataset.language).toBe('markdown'));
     // Switching away keeps the other layer and its editor in place, hidden.
     expect(layer('/d/b.txt')).toBe(bLayer);
     expect(bLayer.getAttribute('aria-hidden')).toBe('true');
@@ -181,7 +183,8 @@ describe('Workspace', () => {
 
     await act(async () => backend.shell.emit('open-file', '/d/b.pdf'));
     await settle();
-    expect(layer('/d/b.pdf').textContent).toContain(PANE_UNAVAILABLE_TEXT);
+    expect(row('/d/b.pdf')).toBeTruthy();
+    expect(layer('/d/b.pdf')).toBeTruthy();
   });
 
   it('shows the conflict dialog with its exact text when an edited file changes', async () => {
@@ -269,7 +272,8 @@ describe('Workspace', () => {
     await render();
     await vi.waitFor(() => expect(backend.shell.call).toHaveBeenCalledWith('guard_close', { enabled: true }));
     await act(async () => void (await ws.open('/d/a.md')));
-    await settle();
+    await act(async () => ws.onChangeView('source'));
+    await vi.waitFor(() => expect(layer('/d/a.md').querySelector('textarea')).not.toBeNull(), { timeout: 10000 });
     await type(layer('/d/a.md').querySelector('textarea')!, 'a, edited');
     await act(async () => backend.shell.emit('close-requested', null));
     const ask = dialog('unsaved-changes')!;

@@ -4,7 +4,6 @@ import { useMemo } from 'react';
 import type { CommandContext, CommandHost } from '../commands';
 import type { FindController } from '../find';
 import type { Settings, SettingsPatch } from '../settings';
-import { toast } from '../toasts';
 import type { WorkspaceController } from './controller';
 import { traitsOf } from '../formats';
 import { paneFor } from './registry';
@@ -17,8 +16,6 @@ export interface ShellActions {
   toggleDistractionFree(): void;
   updateSettings(patch: SettingsPatch): void;
 }
-
-const MARKDOWN_OUTPUT_LATER = 'Markdown export comes with the Markdown editor, which is not in this build yet.';
 
 export function createCommandHost(controller: WorkspaceController, find: () => FindController, shell: () => ShellActions): CommandHost {
   return {
@@ -35,10 +32,10 @@ export function createCommandHost(controller: WorkspaceController, find: () => F
     saveAs: (path) => void controller.onSaveAs(path),
     print: (path) => void controller.print(path),
     copyContents: (path) => void controller.copyContents(path),
-    copyRenderedMarkdown: () => void toast(MARKDOWN_OUTPUT_LATER),
+    copyRenderedMarkdown: (path) => void controller.copyRenderedMarkdown(path),
     duplicateAsDraft: (path) => void controller.duplicateDocument(path),
-    exportHtml: () => void toast(MARKDOWN_OUTPUT_LATER),
-    exportText: () => void toast(MARKDOWN_OUTPUT_LATER),
+    exportHtml: (path) => void controller.exportMarkdownAs('html', path),
+    exportText: (path) => void controller.exportMarkdownAs('txt', path),
     setView: (path, view) => {
       if (controller.getState().activePath !== path) controller.activate(path);
       controller.onChangeView(view);

@@ -233,6 +233,69 @@ describe('changes on disk', () => {
     expect(ws.edits.getEditSnapshot('/d/a.md')).toBeUndefined();
   });
 
+  it('takes a change notice checked while its own save finished for that save', async () => {
+    // Fingerprint requests are held until released, in the order they were made.
+    const held: (() => void)[] = [];
+    let holding = false;
+    const backend = installFakeBackend(
+      { '/d/a.md': 'one' },
+      {
+        file_fingerprint: async (args) => {
+          const { path } = args as { path: string };
+          if (holding) await new Promise<void>((release) => held.push(release));
+          const file = backend.disk.get(path)!;
+          return { mtime_ms: file.mtime, size: new TextEncoder().encode(file.content).length };
+        },
+      },
+    );
+    controller();
+    await ws.open('/d/a.md');
+    const reads = backend.calls('read_document').length;
+    ws.edits.setEdit('/d/a.md', 'two!');
+    holding = true;
+    const saving = ws.onSave('/d/a.md', { silent: true });
+    await settle();
+    // The notice of that write is handled late, after the self-save window.
+    clock += 600;
+    const reloading = ws.reload('/d/a.md');
+    await settle();
+    expect(held).toHaveLength(2);
+    held[0]!();
+    await saving;
+    held[1]!();
+    await reloading;
+    expect(ws.getState().conflict).toBeNull();
+    expect(backend.calls('read_document')).toHaveLength(reads);
+  });
+
+  it('takes a change notice that comes while its own slow write is under way for that write', async () => {
+    let answer: (() => void) | null = null;
+    const backend = installFakeBackend(
+      { '/d/a.md': 'one' },
+      {
+        write_document: async (args) => {
+          const { path, content } = args as { path: string; content: string };
+          const file = backend.disk.get(path)!;
+          backend.disk.set(path, { content, mtime: file.mtime + 1 });
+          // The file is on disk; the answer is still on its way.
+          await new Promise<void>((done) => (answer = done));
+          return 'UTF-8';
+        },
+      },
+    );
+    controller();
+    await ws.open('/d/a.md');
+    ws.edits.setEdit('/d/a.md', 'two!');
+    const saving = ws.onSave('/d/a.md', { silent: true });
+    await vi.waitFor(() => expect(answer).not.toBeNull());
+    clock += 2000;
+    await ws.reload('/d/a.md');
+    answer!();
+    expect(await saving).toBe('/d/a.md');
+    expect(ws.getState().conflict).toBeNull();
+    expect(ws.getState().openDocs[0]!.content).toBe('two!');
+  });
+
   it('does nothing when time and size are unchanged', async () => {
     const backend = await openOne();
     const before = backend.calls('read_document').length;

@@ -8,6 +8,7 @@ import { createClosing } from './closing';
 import { createCore, type CoreOptions, type CrossOps } from './core';
 import { createDisk } from './disk';
 import { createDrafts } from './drafts';
+import { createMarkdownOutput } from './output';
 import { createLibrary } from './library';
 import { createLifecycle, type WorkspaceSettings } from './lifecycle';
 import { createOpening } from './opening';
@@ -32,6 +33,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
   const library = createLibrary(core);
   const opening = createOpening(core);
   const drafts = createDrafts(core);
+  const output = createMarkdownOutput(core, drafts.liveText);
   const closing = createClosing(core);
   const disk = createDisk(core);
   const viewState = createViewState(core);
@@ -62,6 +64,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     refreshRecent: library.refreshRecent,
     refreshPinned: library.refreshPinned,
     markSelfSaved: disk.markSelfSaved,
+    beginWrite: disk.beginWrite,
     forgetRegistrations: registrations.forgetRegistrations,
     flushViewState: viewState.flushViewState,
     flushAllViewState: viewState.flushAllViewState,
@@ -103,6 +106,7 @@ export function createWorkspaceController(options: ControllerOptions = {}) {
     ...library,
     ...opening,
     ...drafts,
+    ...output,
     ...closing,
     ...disk,
     ...viewState,

@@ -2,7 +2,7 @@
 // sections of the controller (library, opening, drafts, closing, changes on
 // disk, view state, registrations, saving, quitting, session). Each section
 // reaches the others through `ops`, which the controller fills once all exist.
-import type { DocumentFormat } from '../bridge';
+import type { DocumentFormat, ReadDocument } from '../bridge';
 import type { Saver } from '../saving';
 import type { ToastKind } from '../toasts';
 import type { PaneHooksContext } from './descriptor';
@@ -29,6 +29,8 @@ export interface CrossOps {
   refreshRecent(): Promise<void>;
   refreshPinned(path: string): Promise<void>;
   markSelfSaved(path: string): void;
+  /** Notes a write of a path starting; answers the function that notes its end. */
+  beginWrite(path: string): () => void;
   /** Forgets what the panes of a path registered. */
   forgetRegistrations(path: string): void;
   /** Writes a path's pending view state now. */
@@ -43,8 +45,8 @@ export interface CrossOps {
 export interface CoreOptions {
   /** Shows a short toast (info unless said otherwise). */
   notify?: (text: string, kind?: ToastKind) => void;
-  /** Starts loading the pane code of a format in the background. */
-  preload?: (format: DocumentFormat) => void;
+  /** Starts loading the pane code of a format in the background, and the pane's early work on a document just read. */
+  preload?: (format: DocumentFormat, doc?: ReadDocument) => void;
   /** The application's own origin, which URL tabs must never frame. */
   origin?: string;
   now?: () => number;

@@ -5,6 +5,7 @@
 // The shell asks the descriptor of a document's format and never tests the
 // format itself.
 import type { ReactNode } from 'react';
+import type { ReadDocument } from '../bridge';
 import type { DocumentFormat, ViewMode } from '../formats';
 import type { FindTraits } from '../find/crossDoc';
 import type { RegisterSearchProvider } from '../find/types';
@@ -17,6 +18,13 @@ import type { OpenDocument, ViewMeta } from './types';
 /** Loads a pane's code: a module whose default export is the pane component. */
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type PaneLoader<P = any> = () => Promise<{ default: (props: P) => ReactNode }>;
+
+/** A Markdown document as a standalone HTML page, the HTML of its body, and plain text. */
+export interface MarkdownOutput {
+  markdownToHtml(text: string, title?: string): string;
+  markdownToHtmlFragment(text: string): string;
+  markdownToPlainText(text: string): string;
+}
 
 /** What a pane's hooks act through: the workspace's operations and its saver. */
 export interface PaneHooksContext {
@@ -135,6 +143,8 @@ export interface PaneDescriptor<P = any> {
   preload?: readonly (PaneLoader | null)[];
   /** Builds the pane's props; a hook, called on every render of the layer. */
   useProps(context: PaneContext): P;
+  /** Starts work the document's first paint will need (decoding a picture) as soon as it is read. */
+  warm?(doc: ReadDocument): void;
   /** Remounts the pane when it changes (the image viewer stays per folder). */
   key?(doc: OpenDocument): string;
   /** The pane scrolls inside itself; otherwise the layer scrolls and keeps the scroll as view state. */
@@ -168,6 +178,8 @@ export interface PaneDescriptor<P = any> {
   /** The content of a new draft of the format (a blank Word document). */
   newDraftContent?(now: Date): string;
   events?: PaneEvents;
+  /** The conversions of the document's Markdown for export and sharing (Markdown, MDX): loaded on first use. */
+  markdownOutput?(): Promise<MarkdownOutput>;
   /** The title bar's document menus apply. */
   menus: boolean;
   /** Dialogs the pane's hooks open, rendered once by the workspace with every document's pane state. */

@@ -98,6 +98,17 @@ describe('useDialogKeys', () => {
     expect(document.activeElement).toBe(elsewhere);
   });
 
+  it('hands its return target to a dialog opened from inside it that outlives it', async () => {
+    // A palette command opens a dialog while the palette is still playing its exit.
+    const back = opener();
+    const palette = await mount({ onEscape: () => {} });
+    const dialog = await mount({ onEscape: () => {} });
+    await act(async () => palette.root.unmount());
+    expect(document.activeElement?.closest('[role="dialog"]')).not.toBeNull();
+    await act(async () => dialog.root.unmount());
+    expect(document.activeElement).toBe(back);
+  });
+
   it('in bubble mode leaves Escape to a control inside that used it', async () => {
     const onEscape = vi.fn();
     await mount({ onEscape, escape: 'bubble' });

@@ -28,14 +28,32 @@ export function cycleFocus(items: readonly HTMLElement[], current: Element | nul
   return items[index < 0 || index === items.length - 1 ? 0 : index + 1]!;
 }
 
+/** Where each open pop-up gives focus back when it goes. */
+const open = new Map<Element, { previous: HTMLElement | null }>();
+
 /**
  * Gives focus back to `previous` as a pop-up (`root`) goes, unless something
  * else has taken it meanwhile (an item that opened another dialog keeps it).
+ * A pop-up opened from inside this one (a palette command showing a dialog)
+ * inherits `previous`, so focus ends where it was before the first.
  */
 export function returnFocus(previous: HTMLElement | null, root: Element | null): void {
+  if (root) {
+    open.delete(root);
+    for (const entry of open.values()) {
+      if (entry.previous && (root.contains(entry.previous) || !entry.previous.isConnected)) entry.previous = previous;
+    }
+  }
   const now = document.activeElement;
   const untaken = now === null || now === document.body || (root?.contains(now) ?? false) || !now.isConnected;
   if (untaken && previous?.isConnected) previous.focus();
+}
+
+/** Records what `root` gives focus back to; `returnFocus` reads the latest. */
+function opened(root: Element, previous: HTMLElement | null): { previous: HTMLElement | null } {
+  const entry = { previous };
+  open.set(root, entry);
+  return entry;
 }
 
 export interface DialogKeysOptions {
@@ -72,6 +90,7 @@ export function useDialogKeys(panel: RefObject<HTMLElement | null>, options: Dia
     if (!active) return undefined;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const root = panel.current;
+    const entry = root ? opened(root, previous) : { previous };
     const first = (initialFocus ? root?.querySelector<HTMLElement>(initialFocus) : null) ?? (root ? focusables(root)[0] : null);
     (first ?? root)?.focus();
 
@@ -97,7 +116,7 @@ export function useDialogKeys(panel: RefObject<HTMLElement | null>, options: Dia
     return () => {
       target.removeEventListener('keydown', onKey as EventListener, capture);
       if (holdFocus) document.removeEventListener('focusin', onFocusIn);
-      returnFocus(previous, root);
+      returnFocus(entry.previous, root);
     };
   }, [active, initialFocus, escape, holdFocus, panel]);
 }

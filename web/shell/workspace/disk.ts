@@ -11,8 +11,24 @@ export function createDisk(core: Core) {
   const { update, edits, doc, getState } = core;
   const selfSaved = new Map<string, number>();
 
+  // Writes of the workspace under way, by path: a change event may come before the write answers.
+  const writes = new Map<string, number>();
+
   function markSelfSaved(path: string): void {
     selfSaved.set(path, core.now());
+  }
+
+  function beginWrite(path: string): () => void {
+    writes.set(path, (writes.get(path) ?? 0) + 1);
+    let ended = false;
+    return () => {
+      if (ended) return;
+      ended = true;
+      const left = (writes.get(path) ?? 1) - 1;
+      if (left > 0) writes.set(path, left);
+      else writes.delete(path);
+      markSelfSaved(path);
+    };
   }
 
   /** The open document whose pane holds `path` besides its own file (a page of an HTML site), with its fingerprint. */
@@ -34,7 +50,8 @@ export function createDisk(core: Core) {
       path,
       force,
       now: core.now(),
-      selfSavedAt: selfSaved.get(path),
+      // A write under way counts as one that has just ended.
+      selfSavedAt: writes.has(path) ? core.now() : selfSaved.get(path),
       known: getState().fingerprints[path] ?? held?.known,
       dirty: record ? core.isDirty(record) : undefined,
     };
@@ -42,7 +59,9 @@ export function createDisk(core: Core) {
     if (step === 'check-fingerprint') {
       const current = await fileFingerprint(path);
       const latest = doc(path);
-      step = decideReload({ ...input, current, dirty: latest ? core.isDirty(latest) : undefined });
+      // A save that finished meanwhile has stored the fingerprint of what it wrote.
+      const known = getState().fingerprints[path] ?? (held ? holderOf(path)?.known : undefined);
+      step = decideReload({ ...input, known, current, dirty: latest ? core.isDirty(latest) : undefined });
     }
     switch (step) {
       case 'apply':
@@ -87,5 +106,5 @@ export function createDisk(core: Core) {
     else if (conflict.holder === undefined) void applyReload(conflict.path);
   }
 
-  return { markSelfSaved, reload, applyReload, resolveConflict };
+  return { markSelfSaved, beginWrite, reload, applyReload, resolveConflict };
 }

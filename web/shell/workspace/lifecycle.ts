@@ -1,6 +1,6 @@
 // The workspace's life around its documents: the settings it follows, the session written as tabs
 // change, the start-up restore, and the packing and unpacking of unsaved work around a setup run.
-import { destroyWindow, listRecent, type DocumentFormat } from '../bridge';
+import { destroyWindow, listRecent, type DocumentFormat, type ReadDocument } from '../bridge';
 import type { Saver, ToastKind } from '../saving';
 import {
   createSessionWriter,
@@ -36,7 +36,7 @@ export interface LifecycleHost {
   isDirty(doc: OpenDocument): boolean;
   showError(text: string): void;
   toast(text: string, kind?: ToastKind): void;
-  preload?: (format: DocumentFormat) => void;
+  preload?: (format: DocumentFormat, doc?: ReadDocument) => void;
   flushAllViewState(): void;
 }
 
@@ -75,7 +75,7 @@ export function createLifecycle(host: LifecycleHost) {
         return next;
       });
       if (recovered.editedText !== undefined) edits.setEdit(path, recovered.editedText);
-      host.preload?.(recovered.record.format);
+      host.preload?.(recovered.record.format, recovered.record);
     },
     activePath: () => getState().activePath,
     showError: host.showError,

@@ -62,7 +62,7 @@ export function createOpening(core: Core) {
       logPerf('open:read', started, detail);
       update((s) => ensureView(upsertDoc(s, record), record));
       applyFileDraft(record);
-      core.preload?.(record.format);
+      core.preload?.(record.format, record);
       if (!opts.background) core.ops.activate(record.path);
       void Promise.allSettled([recordRecent(record.path), core.ops.refreshPinned(record.path)]).then(() =>
         opts.deferLibraryRefresh ? undefined : core.ops.refreshRecent(),

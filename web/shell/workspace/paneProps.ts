@@ -11,6 +11,8 @@ export type OnOpenPath = (path: string, options?: { background?: boolean }) => v
 
 export interface LivePreviewPaneProps {
   doc: OpenDocument;
+  /** The tab is in front (its reload event applies). */
+  active: boolean;
 }
 
 export interface PdfViewerProps {

@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { FORMAT_TRAITS } from '../formats';
-import { PANE_DESCRIPTORS, findTraits, isDirty, paneFor } from './registry';
+import { PANE_DESCRIPTORS, findTraits, isDirty, loadedPane, loadPane, paneFor } from './registry';
 import { emptyState, watchList } from './state';
 import type { DocumentFormat, OpenDocument, ViewMode } from './types';
 
@@ -73,5 +73,24 @@ describe('watching', () => {
       paneState: { '/site/index.html': { pages: { '/site/index.html': { original: '', edited: '' }, '/site/a.html': { original: '', edited: '' } }, apply: 0 } },
     };
     expect(watchList(state)).toEqual(['/b.md', '/site/a.html', '/site/index.html']);
+  });
+});
+
+describe('loading pane code', () => {
+  it('loads once, answers the component once it is in, and tries a failed load again', async () => {
+    const Pane = () => null;
+    let fail = true;
+    const load = vi.fn(async () => {
+      if (fail) throw new Error('offline');
+      return { default: Pane };
+    });
+    await expect(loadPane(load)).rejects.toThrow('offline');
+    expect(loadedPane(load)).toBeUndefined();
+    fail = false;
+    const first = loadPane(load);
+    expect(loadPane(load)).toBe(first);
+    await first;
+    expect(load).toHaveBeenCalledTimes(2);
+    expect(loadedPane(load)).toBe(Pane);
   });
 });

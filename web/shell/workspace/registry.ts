@@ -2,8 +2,10 @@
 // shell does differently by format it asks of the descriptor of the pane that
 // serves the format (web/panes/registry.ts lists them).
 import { PANE_DESCRIPTORS } from '../../panes/registry';
+import type { ReadDocument } from '../bridge';
 import type { DocumentFormat, ViewMode } from '../formats';
-import type { DirtyProbe, FindTraits, PaneDescriptor, ZoomRule } from './descriptor';
+import type { ComponentType } from 'react';
+import type { DirtyProbe, FindTraits, PaneDescriptor, PaneLoader, ZoomRule } from './descriptor';
 import { textDiffers } from './rules';
 import type { EditReader, OpenDocument, WorkspaceState } from './types';
 
@@ -24,13 +26,44 @@ export function paneFor(format: DocumentFormat): PaneDescriptor {
   return pane;
 }
 
-/** Starts loading the code a format needs, so that its first paint does not wait for it. */
-export function preloadPane(format: DocumentFormat): void {
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type PaneComponent = ComponentType<any>;
+
+const loading = new Map<PaneLoader, Promise<{ default: PaneComponent }>>();
+const loaded = new Map<PaneLoader, PaneComponent>();
+
+/** Loads a pane's code once; a failed load may be tried again. */
+export function loadPane(load: PaneLoader): Promise<{ default: PaneComponent }> {
+  let pending = loading.get(load);
+  if (!pending) {
+    pending = (load() as Promise<{ default: PaneComponent }>).then(
+      (module) => {
+        loaded.set(load, module.default);
+        return module;
+      },
+      (error: unknown) => {
+        loading.delete(load);
+        throw error;
+      },
+    );
+    loading.set(load, pending);
+  }
+  return pending;
+}
+
+/** The pane's component when its code is already in, so that it renders without suspending. */
+export function loadedPane(load: PaneLoader): PaneComponent | undefined {
+  return loaded.get(load);
+}
+
+/** Starts loading the code a format needs, and the pane's own early work on `doc`, so that its first paint does not wait for them. */
+export function preloadPane(format: DocumentFormat, doc?: ReadDocument): void {
   const pane = paneFor(format);
   for (const load of [pane.load, ...(pane.preload ?? [])]) {
     // A failed preload is retried by the lazy component, which shows its own error.
-    load?.().catch(() => {});
+    if (load) loadPane(load).catch(() => {});
   }
+  if (doc) pane.warm?.(doc);
 }
 
 /** How long after start the text editor's code loads when the page never goes idle before. */

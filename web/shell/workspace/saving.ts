@@ -37,6 +37,7 @@ export function createSaving(core: Core, registrations: Registrations) {
     slice: (path) => getState().paneState[path],
     setSlice: (path, change) => update((s) => (s.openDocs.some((d) => d.path === path) ? setSlice(s, path, change(s.paneState[path])) : s)),
     markSelfSaved: (path) => core.ops.markSelfSaved(path),
+    beginWrite: (path) => core.ops.beginWrite(path),
     setConflict: (conflict) => update((s) => ({ ...s, conflict })),
     activate: (path) => core.ops.activate(path),
     refreshRecent: () => core.ops.refreshRecent(),

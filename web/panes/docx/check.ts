@@ -1,0 +1,32 @@
+// The check a Word document's pane registers: what writing given bytes over
+// the file as it was read would lose. Drops are found by comparing the two
+// packages (fidelity.ts); the first drop found also has the library write the
+// untouched document back once, so that drops it makes unaided can be told
+// from the user's own edits.
+import { parseDocx, repackDocx } from '@eigenpal/docx-editor-core/docx';
+import { fromProseDoc, toProseDoc } from '@eigenpal/docx-editor-core/prosemirror/conversion';
+import { compare, libraryLosses, lossLines, summarise, type Loss, type PackageSummary } from './fidelity';
+import type { LossCheck } from './guard';
+import { unzip } from './unzip';
+
+const summaryOf = async (bytes: Uint8Array) => summarise(await unzip(bytes));
+
+/** The library's reading of `original` written straight back, as a full rewrite. */
+export async function writtenBack(original: Uint8Array): Promise<Uint8Array> {
+  const doc = await parseDocx(original.slice(), { preloadFonts: false });
+  const back = fromProseDoc(toProseDoc(doc, { styles: doc.package.styles }), doc);
+  return new Uint8Array(await repackDocx(back));
+}
+
+export function lossCheck(original: Uint8Array): LossCheck {
+  let before: Promise<PackageSummary> | null = null;
+  let unaided: Promise<Loss[]> | null = null;
+  return async (bytes) => {
+    before ??= summaryOf(original);
+    const read = await before;
+    const actual = compare(read, await summaryOf(bytes));
+    if (actual.length === 0) return [];
+    unaided ??= writtenBack(original).then(async (written) => compare(read, await summaryOf(written)));
+    return lossLines(libraryLosses(actual, await unaided));
+  };
+}
