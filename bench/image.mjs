@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Key } from '../tests/e2e/node_modules/selenium-webdriver/index.js';
 import { launch, makeHome, removeHome, stopDisplay, waitFor } from '../tests/e2e/harness.mjs';
+import { median, percentile, range } from './measure.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const STEPS = 50;
@@ -137,10 +138,6 @@ async function stepping(steps, pauseMs) {
   }
 }
 
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const median = (values) => sorted(values)[Math.floor(values.length / 2)];
-const percentile = (values, p) => sorted(values)[Math.min(values.length - 1, Math.ceil(values.length * p) - 1)];
-const range = (values) => `${Math.round(median(values))} [${Math.round(sorted(values)[0])}–${Math.round(sorted(values).at(-1))}]`;
 
 const { png, jpg, steps } = makeFixtures();
 try {
@@ -158,7 +155,7 @@ try {
   // A key held down (a step every 150 ms after the last picture painted), then browsing (a second's look at each).
   for (const [label, pause] of [['held key', 150], ['browsing', 1000]]) {
     const step = await stepping(steps, pause);
-    console.log(`Stepping through ${steps.length} photos (4000 × 3000 JPEG), ${label}, key → painted: median ${Math.round(median(step.times))} ms, p95 ${Math.round(percentile(step.times, 0.95))} ms, max ${Math.round(sorted(step.times).at(-1))} ms`);
+    console.log(`Stepping through ${steps.length} photos (4000 × 3000 JPEG), ${label}, key → painted: median ${Math.round(median(step.times))} ms, p95 ${Math.round(percentile(step.times, 0.95))} ms, max ${Math.round(Math.max(...step.times))} ms`);
     console.log(`  resident memory, all processes: first photo ${step.memoryFirst.toFixed(0)} MiB, after ${steps.length - 1} steps ${step.memorySteps.toFixed(0)} MiB, 5 s later ${step.memoryRest.toFixed(0)} MiB`);
   }
 } finally {

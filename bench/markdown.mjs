@@ -20,14 +20,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Key } from '../tests/e2e/node_modules/selenium-webdriver/index.js';
 import { binary, ensureDisplay, launch, makeHome, removeHome, stopDisplay, waitFor } from '../tests/e2e/harness.mjs';
+import { KEY_TO_PAINT, median, percentile } from './measure.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
 const watchMs = Number(process.argv[3] ?? 12) * 1000;
 const keystrokes = 60;
 const SHARED_GENERATOR = '/work/shared/perf/gen-text.py';
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---------------------------------------------------------------------------
@@ -255,17 +254,7 @@ async function typingRun(file) {
     const last = await app.driver.findElement({ css: '[aria-label="Markdown Hybrid editor"] > p:last-of-type' });
     await last.click();
     await editor.sendKeys(Key.chord(Key.CONTROL, Key.END));
-    await app.driver.executeScript(`
-      window.__latencies = [];
-      const editor = document.querySelector('[aria-label="Markdown Hybrid editor"]');
-      let pending = null;
-      document.addEventListener('keydown', (event) => { pending = event.timeStamp; }, true);
-      new MutationObserver(() => {
-        if (pending === null) return;
-        const start = pending;
-        pending = null;
-        requestAnimationFrame(() => window.__latencies.push(performance.now() - start));
-      }).observe(editor, { subtree: true, childList: true, characterData: true });`);
+    await app.driver.executeScript(KEY_TO_PAINT, '[aria-label="Markdown Hybrid editor"]');
     for (let i = 0; i < keystrokes; i += 1) {
       await editor.sendKeys(i % 8 === 7 ? ' ' : 'x');
       await sleep(40);

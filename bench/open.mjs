@@ -8,6 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Key } from '../tests/e2e/node_modules/selenium-webdriver/index.js';
 import { launch, makeHome, removeHome, stopDisplay, waitFor } from '../tests/e2e/harness.mjs';
+import { KEY_TO_PAINT, median, percentile } from './measure.mjs';
 
 const keystrokes = Number(process.argv[2] ?? 30);
 
@@ -16,8 +17,6 @@ function textOfSize(bytes) {
   return line.repeat(Math.ceil(bytes / Buffer.byteLength(line))).slice(0, bytes);
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
 async function measure(label, bytes) {
   const home = makeHome('tessel-bench-');
@@ -56,17 +55,7 @@ async function measure(label, bytes) {
     const content = await app.driver.findElement({ css: '.cm-content' });
     await content.click();
     await content.sendKeys(Key.chord(Key.CONTROL, Key.END));
-    await app.driver.executeScript(`
-      window.__latencies = [];
-      const content = document.querySelector('.cm-content');
-      let pending = null;
-      document.addEventListener('keydown', (event) => { pending = event.timeStamp; }, true);
-      new MutationObserver(() => {
-        if (pending === null) return;
-        const start = pending;
-        pending = null;
-        requestAnimationFrame(() => window.__latencies.push(performance.now() - start));
-      }).observe(content, { subtree: true, childList: true, characterData: true });`);
+    await app.driver.executeScript(KEY_TO_PAINT, '.cm-content');
     for (let i = 0; i < keystrokes; i += 1) {
       await content.sendKeys('x');
       await new Promise((resolve) => setTimeout(resolve, 30));

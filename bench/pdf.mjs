@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { binary, ensureDisplay, launch, makeHome, removeHome, stopDisplay, waitFor } from '../tests/e2e/harness.mjs';
+import { median } from './measure.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const onlyFixtures = process.argv.includes('--fixtures');
@@ -121,7 +122,6 @@ async function openOnce(file) {
   return result;
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const summary = (values) => `${median(values)} [${Math.min(...values)}–${Math.max(...values)}]`;
 
 async function measureOpening(label, file) {

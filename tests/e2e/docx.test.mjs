@@ -12,7 +12,8 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync } from 'nod
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { launch, makeHome, removeHome, repoRoot, screenshot, stopDisplay, waitFor } from './harness.mjs';
+import { launch, makeHome, removeHome, repoRoot, runDirect, screenshot, stopDisplay, waitFor } from './harness.mjs';
+import { appPids, start } from './processes.mjs';
 import { pressKeys } from './tabs.mjs';
 
 after(() => stopDisplay());
@@ -359,6 +360,57 @@ describe('the Word pane', () => {
       throw error;
     } finally {
       await app.quit();
+    }
+  });
+
+  test('a document restored after an installer restart still asks before a save that would drop parts of the file', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const tmp = join(home.root, 'tmp');
+    mkdirSync(join(home.root, 'docs'));
+    mkdirSync(tmp);
+    const env = { TMPDIR: tmp };
+    const extras = join(home.root, 'docs', 'extras.docx');
+    copyFileSync(join(FIXTURES, 'extras.docx'), extras);
+    const before = readFileSync(extras);
+    const snapshot = join(tmp, 'Tessel', 'setup-recovery-v1.json');
+
+    // An edit, then the installer closes the app; its unsaved bytes are what the library writes.
+    const first = await start(home, { args: [extras], env });
+    try {
+      await shows(first.app, (v) => v.ready && v.text.includes('Things an editor may not keep'), 'extras.docx was not laid out');
+      await selectWord(first.app, 'Printed');
+      await press(first.app, 'Italic (Ctrl+I)');
+      assert.ok(await waitFor(async () => (await first.app.driver.findElement(By.css(`[data-tl-tab="${extras}"]`)).getAttribute('data-tl-dirty')) === 'true', 5000), 'no dirty mark');
+      const prepare = runDirect({ home, args: ['--prepare-setup'], env });
+      assert.equal(prepare.status, 0, prepare.stderr);
+      assert.ok(await waitFor(() => existsSync(snapshot), 10000), 'no recovery snapshot');
+      assert.ok(await waitFor(() => appPids(first.marker).length === 0, 10000), 'the window did not close for the installer');
+    } finally {
+      await first.app.quit();
+    }
+
+    const second = await start(home, { args: ['--restore-setup'], env, shown: false });
+    try {
+      assert.ok(await waitFor(async () => (await second.app.driver.findElements(By.css(`[data-tl-tab="${extras}"]`))).length === 1, 20000), 'the document did not come back');
+      const finish = runDirect({ home, args: ['--restore-setup'], env });
+      assert.equal(finish.status, 0, finish.stderr);
+      await (await second.app.driver.findElement(By.css(`[data-tl-tab="${extras}"] button`))).click();
+      await shows(second.app, (v) => v.ready && v.text.includes('Things an editor may not keep'), 'the restored document was not laid out');
+      assert.equal(await second.app.driver.findElement(By.css(`[data-tl-tab="${extras}"]`)).getAttribute('data-tl-dirty'), 'true');
+      await pressKeys(second.app, 's');
+      const question = await second.app.driver.wait(until.elementLocated(By.css('[data-tl-dialog="docx-losses"]')), 10000);
+      const listed = await second.app.driver.executeScript('return [...document.querySelectorAll("[data-tl-loss-list] li")].map((li) => li.textContent)');
+      assert.ok(listed.includes('2 of 2 text boxes in the document body would be lost'), `listed: ${listed}`);
+      await shot(second.app, 'docx-restored-loss-question');
+      await (await question.findElement(By.css('[data-tl-answer="cancel"]'))).click();
+      assert.ok(await waitFor(async () => (await second.app.driver.findElements(By.css('[data-tl-dialog="docx-losses"]'))).length === 0, 5000), 'the question stayed open');
+      assert.ok(readFileSync(extras).equals(before), 'the file was written over');
+    } catch (error) {
+      await screenshot(second.app.driver, 'docx-failure').catch(() => {});
+      throw error;
+    } finally {
+      await second.app.quit();
     }
   });
 });

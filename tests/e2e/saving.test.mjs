@@ -2,60 +2,15 @@
 // into a file, unsaved text survives a crash, the tabs come back after a restart, and unsaved work
 // is carried across an installer restart (--prepare-setup, then --restore-setup).
 import assert from 'node:assert/strict';
-import { randomUUID } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { launch, makeHome, removeHome, runDirect, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
-import { activePath, editorShown, layerText, pressKeys, tab, tabPaths } from './tabs.mjs';
+import { makeHome, removeHome, runDirect, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
+import { appPids, start } from './processes.mjs';
+import { activePath, editorShown, layerText, pressKeys, tab, tabPaths, typeAtEnd } from './tabs.mjs';
 
 after(() => stopDisplay());
-
-// The app is started with a marker argument of its own (arguments beginning with "-" are not paths),
-// so the test can find the process WebKitWebDriver started and kill it like a crash would.
-function marked(args = []) {
-  const marker = `--e2e-run-${randomUUID()}`;
-  return { marker, args: [marker, ...args] };
-}
-
-function appPids(marker) {
-  const pids = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const argv = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
-      if (argv.includes(marker)) pids.push(Number(entry));
-    } catch {
-      // The process ended while the list was read.
-    }
-  }
-  return pids;
-}
-
-async function start(home, { args = [], env = {}, shown = true } = {}) {
-  const run = marked(args);
-  const app = await launch({ home, args: run.args, env, shown });
-  await app.waitForBridge();
-  return { app, marker: run.marker };
-}
-
-// Puts the caret at the end of a shown document and types.
-async function typeAtEnd(app, path, text) {
-  if (path.endsWith('.md')) {
-    // Markdown opens in the hybrid editor: the caret goes to the end of its last block.
-    const last = `[data-tl-layer-path="${path}"] [aria-label="Markdown Hybrid editor"] > :last-child`;
-    assert.ok(await waitFor(async () => app.driver.executeScript('return !!document.querySelector(arguments[0])', last), 20000), `${path} is not shown`);
-    await (await app.driver.findElement(By.css(last))).click();
-    await app.driver.actions().sendKeys(Key.END).perform();
-    await app.driver.actions().sendKeys(text).perform();
-    return;
-  }
-  assert.ok(await editorShown(app, path), `${path} is not shown`);
-  await (await app.driver.findElement(By.css(`[data-tl-layer-path="${path}"] .cm-content`))).click();
-  await pressKeys(app, Key.END);
-  await app.driver.actions().sendKeys(text).perform();
-}
 
 async function newDraft(app, text) {
   const before = (await tabPaths(app)).length;

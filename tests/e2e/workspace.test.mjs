@@ -6,7 +6,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { after, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { launch, makeHome, removeHome, screenshot, stopDisplay, waitFor, writeFixture } from './harness.mjs';
-import { activePath, editorShown, layerText, pressKeys, tab } from './tabs.mjs';
+import { activePath, editorShown, layerText, pressKeys, tab, typeAtEnd } from './tabs.mjs';
 
 after(() => stopDisplay());
 
@@ -46,10 +46,7 @@ describe('document workspace', () => {
 
       // Typing marks the document edited.
       await activate(app, a);
-      const editor = await app.driver.findElement(By.css(`[data-tl-layer-path="${a}"] .cm-content`));
-      await editor.click();
-      await pressKeys(app, Key.END);
-      await app.driver.actions().sendKeys('typed words').perform();
+      await typeAtEnd(app, a, 'typed words');
       assert.ok(await waitFor(async () => (await app.driver.findElement(tab(a)).getAttribute('data-tl-dirty')) === 'true', 10000), 'no dirty mark');
 
       // Another program changes gamma, which has no edits: it reloads without asking.

@@ -37,10 +37,11 @@ export { openDevtools, openFileDialog, readRelativeScript, type AssetData } from
 // Settings, theme and fonts
 export { useSettings } from './settings';
 export { fontStack, lighten, resolveAccents, resolveBodyTheme, resolveShellTheme, resolveTheme } from './theme/engine';
-export { ACCENT_PRESETS, FONT_CHOICES, THEME_PRESETS } from './theme/presets';
+export { ACCENT_PRESETS, FONT_CHOICES, THEME_PRESETS, type ThemeColours, type ThemeMode } from './theme/presets';
 
 // Dialogs, menus, toolbars and the shortcut labels they show
 export { buttonClass, Modal } from './workspace/Modal';
+export { Question, type QuestionAnswer } from './workspace/Question';
 export { ColorGrid, Dropdown, MenuItem, MenuSeparator, ToolbarButton, ToolbarGroup, ToolbarSeparator } from './commands/Dropdown';
 export { isMenuKey, menuPointFor, PopupMenu, type PopupMenuProps } from './chrome/PopupMenu';
 export { placeAtPoint, type PointPlacement } from './chrome/placement';

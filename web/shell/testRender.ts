@@ -26,6 +26,18 @@ export async function render(node: ReactNode): Promise<Rendered> {
   };
 }
 
+/**
+ * jsdom has no layout: ranges measure as empty boxes and no element is under
+ * any point, which is all the editors need to answer without throwing.
+ */
+export function stubLayout(): void {
+  const empty = { x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0, toJSON: () => ({}) };
+  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Range.prototype.getClientRects = () => list;
+  Range.prototype.getBoundingClientRect = () => empty as DOMRect;
+  document.elementFromPoint = () => null;
+}
+
 /** Lets pending promises and effects settle. */
 export async function flush(): Promise<void> {
   await act(async () => {

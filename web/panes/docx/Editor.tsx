@@ -95,7 +95,7 @@ export interface EditorProps extends WordPaneProps {
 }
 
 export default function Editor(props: EditorProps) {
-  const { bytes, active, findBar, registerSave, registerMenu, registerSearchProvider, registerLossCheck } = props;
+  const { bytes, active, findBar, registerSave, registerMenu, registerSearchProvider, registerLossCheck, onDisk } = props;
   const editor = useRef<DocxEditorRef | null>(null);
   const root = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLDivElement>(null);
@@ -168,9 +168,9 @@ export default function Editor(props: EditorProps) {
   }, [view, registerSave, serialise]);
 
   useEffect(() => {
-    registerLossCheck(lossCheck(bytes));
+    registerLossCheck(lossCheck(onDisk ? async () => (await onDisk()) ?? bytes : bytes));
     return () => registerLossCheck(null);
-  }, [bytes, registerLossCheck]);
+  }, [bytes, registerLossCheck, onDisk]);
 
   // --- Operations -------------------------------------------------------------------------------
 

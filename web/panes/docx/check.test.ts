@@ -2,7 +2,7 @@
 // straight back as a full rewrite, against the fixture. What it drops here is
 // what the pane warns about before the first save over such a file; when the
 // library changes, this table says how.
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { lossCheck, writtenBack } from './check';
 import { compare, summarise } from './fidelity';
 import { fixture } from './testFixtures';
@@ -48,5 +48,17 @@ describe('what writing a Word file back keeps', () => {
       '1 of 1 shapes and alternative content in the document body would be lost',
       '1 of 1 comment anchors in the document body would be lost',
     ]);
+  }, 30000);
+
+  it('checks a document restored as rewritten bytes against the file on disk', async () => {
+    const original = fixture('extras.docx');
+    const restored = await writtenBack(original);
+    // Against the restored bytes alone, nothing seems lost.
+    expect(await lossCheck(restored)(restored)).toEqual([]);
+    const onDisk = vi.fn(async () => original);
+    const check = lossCheck(onDisk);
+    expect(await check(restored)).toHaveLength(4);
+    expect(await check(restored)).toHaveLength(4);
+    expect(onDisk).toHaveBeenCalledTimes(1);
   }, 30000);
 });

@@ -2,7 +2,9 @@
 // the file as it was read would lose. Drops are found by comparing the two
 // packages (fidelity.ts); the first drop found also has the library write the
 // untouched document back once, so that drops it makes unaided can be told
-// from the user's own edits.
+// from the user's own edits. A document restored after a restart comes back as
+// the bytes it was to be saved with, so its check compares against the file
+// on disk, read when the first write is checked.
 import { parseDocx, repackDocx } from '@eigenpal/docx-editor-core/docx';
 import { fromProseDoc, toProseDoc } from '@eigenpal/docx-editor-core/prosemirror/conversion';
 import { compare, libraryLosses, lossLines, summarise, type Loss, type PackageSummary } from './fidelity';
@@ -18,15 +20,17 @@ export async function writtenBack(original: Uint8Array): Promise<Uint8Array> {
   return new Uint8Array(await repackDocx(back));
 }
 
-export function lossCheck(original: Uint8Array): LossCheck {
+export function lossCheck(original: Uint8Array | (() => Promise<Uint8Array>)): LossCheck {
+  let source: Promise<Uint8Array> | null = null;
   let before: Promise<PackageSummary> | null = null;
   let unaided: Promise<Loss[]> | null = null;
   return async (bytes) => {
-    before ??= summaryOf(original);
+    source ??= typeof original === 'function' ? original() : Promise.resolve(original);
+    before ??= source.then(summaryOf);
     const read = await before;
     const actual = compare(read, await summaryOf(bytes));
     if (actual.length === 0) return [];
-    unaided ??= writtenBack(original).then(async (written) => compare(read, await summaryOf(written)));
+    unaided ??= source.then(writtenBack).then(async (written) => compare(read, await summaryOf(written)));
     return lossLines(libraryLosses(actual, await unaided));
   };
 }

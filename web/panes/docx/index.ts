@@ -2,11 +2,12 @@
 // serialises it for saving and printing, and lends the menus its operations.
 // A write over the file that would lose parts of it asks first.
 import { createElement, useMemo } from 'react';
-import { FIND_IN_PANE, type PaneDescriptor } from '../../shell/services';
+import { FIND_IN_PANE, isUntitled, type PaneDescriptor } from '../../shell/services';
 import { blankDocxBase64 } from './blank';
 import { registerLossCheck, type LossCheck } from './guard';
 import { LossQuestions } from './LossQuestions';
 import type { WordPaneProps } from './props';
+import { readOnDisk } from './source';
 import { docxAutosave, docxSave, docxSaveAs, packDocx, unpackDocx, writeDocx } from './saving';
 
 export const docxPane: PaneDescriptor<WordPaneProps> = {
@@ -15,12 +16,14 @@ export const docxPane: PaneDescriptor<WordPaneProps> = {
   load: () => import('./DocxPane'),
   useProps: function useDocxProps({ doc, active, findBar, callbacks, hooks }) {
     const path = doc.path;
+    const restored = !doc.assetUrl && !isUntitled(path);
     const bound = useMemo(
       () => ({
         onSave: (bytes: Uint8Array) => void writeDocx(path, bytes, hooks),
         registerLossCheck: (check: LossCheck | null) => registerLossCheck(path, check),
+        onDisk: restored ? () => readOnDisk(path) : undefined,
       }),
-      [path, hooks],
+      [path, hooks, restored],
     );
     return {
       url: doc.assetUrl,

@@ -8,4 +8,9 @@ export interface WordPaneProps extends DocxPaneProps {
   active: boolean;
   /** The check of what a write over the file would lose; null when none. */
   registerLossCheck(check: LossCheck | null): void;
+  /**
+   * For a document restored after a restart, which comes in as the bytes it was
+   * to be saved with: the file on disk, which a write is checked against.
+   */
+  onDisk?: () => Promise<Uint8Array | null>;
 }

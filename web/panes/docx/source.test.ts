@@ -1,5 +1,6 @@
-import { describe, expect, it, vi } from 'vitest';
-import { hasSource, readSource } from './source';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, removeFakeShell } from '../../shell/testShell';
+import { hasSource, readOnDisk, readSource } from './source';
 
 const ok = (bytes: number[]) => vi.fn(async () => new Response(new Uint8Array(bytes)));
 
@@ -29,5 +30,24 @@ describe('reading a Word document’s bytes', () => {
     expect(hasSource({ url: undefined, base64: undefined })).toBe(false);
     expect(hasSource({ url: '', base64: undefined })).toBe(false);
     expect(hasSource({ url: undefined, base64: '' })).toBe(true);
+  });
+});
+
+describe('reading the file on disk behind a restored document', () => {
+  afterEach(() => removeFakeShell());
+
+  it('reads the file through a fresh stream', async () => {
+    installFakeShell({ read_document: () => ({ path: '/d/a.docx', content: '', mtime_ms: 1, size: 3, stream_token: 'stream-7' }) });
+    const fetcher = ok([4, 5, 6]);
+    expect([...((await readOnDisk('/d/a.docx', fetcher)) ?? [])]).toEqual([4, 5, 6]);
+    expect(String((fetcher.mock.calls[0] as unknown[])[0])).toContain('stream-7');
+  });
+
+  it.each<[string, Parameters<typeof installFakeShell>[0], typeof fetch]>([
+    ['a file that is gone', { read_document: () => Promise.reject('The file could not be found.') }, ok([])],
+    ['a stream that fails', { read_document: () => ({ path: '/d/a.docx', content: '', stream_token: 'stream-8' }) }, vi.fn(async () => new Response('', { status: 404 }))],
+  ])('answers nothing for %s', async (_name, commands, fetcher) => {
+    installFakeShell(commands);
+    expect(await readOnDisk('/d/a.docx', fetcher)).toBeNull();
   });
 });

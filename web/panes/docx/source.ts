@@ -1,7 +1,7 @@
 // Where a Word document's bytes come from: the Base64 text of a draft or of a
 // document restored after setup, else the file's byte-stream URL. Failures
 // carry the text the pane shows.
-import { base64ToBytes, errorMessage } from '../../shell/services';
+import { base64ToBytes, errorMessage, readDocument } from '../../shell/services';
 
 export const NO_SOURCE = 'Open via the desktop app.';
 export const LOADING = 'Loading…';
@@ -39,4 +39,14 @@ export async function readSource({ url, base64 }: Source, fetcher: typeof fetch 
   }
   if (!response.ok) throw new LoadError(cannotLoad(response.status));
   return new Uint8Array(await response.arrayBuffer());
+}
+
+/** The bytes of the file at `path` as they are on disk now; null when it cannot be read. */
+export async function readOnDisk(path: string, fetcher: typeof fetch = fetch): Promise<Uint8Array | null> {
+  try {
+    const { assetUrl } = await readDocument(path);
+    return assetUrl ? await readSource({ url: assetUrl, base64: undefined }, fetcher) : null;
+  } catch {
+    return null;
+  }
 }

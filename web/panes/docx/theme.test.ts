@@ -27,10 +27,10 @@ describe('the editor theme', () => {
     muted: '#A39A91',
     muted2: '#9E9790',
     line: '#2D3037',
-    accent: '#3FA3DE',
-    accentHi: '#67B6E5',
+    primary: '#3FA3DE',
+    primaryHi: '#67B6E5',
   };
-  const paper: ThemeTokens = { ...night, mode: 'light', ink: '#F7F3EC', panel: '#FFFDF8', panel2: '#EDE8DF', paper: '#211C18', line: '#E2DAD1', accent: '#0C6AA5', accentHi: '#095785' };
+  const paper: ThemeTokens = { ...night, mode: 'light', ink: '#F7F3EC', panel: '#FFFDF8', panel2: '#EDE8DF', paper: '#211C18', line: '#E2DAD1', primary: '#0C6AA5', primaryHi: '#095785' };
 
   it.each([
     ['dark', night, '358.2 81.9% 67.5%', '#3c3f46'],

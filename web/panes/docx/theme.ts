@@ -2,23 +2,12 @@
 // through CSS custom properties on its root class, some as HSL triples
 // ("210 40% 96.1%") and some as colours. This module turns the app's body
 // tokens and accent into both.
-import { lighten } from '../../shell/services';
+import { lighten, type ThemeColours, type ThemeMode } from '../../shell/services';
 
-export interface ThemeTokens {
-  mode: 'dark' | 'light';
-  /** Reading surface. */
-  ink: string;
-  panel: string;
-  panel2: string;
-  /** Text. */
-  paper: string;
-  muted: string;
-  muted2: string;
-  line: string;
-  /** The primary accent and its hover shade. */
-  accent: string;
-  accentHi: string;
-}
+/** The body tokens the editor is styled from, and the theme's mode. */
+export type ThemeTokens = Pick<ThemeColours, 'ink' | 'panel' | 'panel2' | 'paper' | 'muted' | 'muted2' | 'line' | 'primary' | 'primaryHi'> & {
+  mode: ThemeMode;
+};
 
 const HEX6 = /^#?([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i;
 
@@ -71,9 +60,9 @@ export function themeVariables(tokens: ThemeTokens): Record<string, string> {
     ['--secondary-foreground', tokens.paper],
     ['--accent', tokens.panel2],
     ['--accent-foreground', tokens.paper],
-    ['--primary', tokens.accent],
+    ['--primary', tokens.primary],
     ['--primary-foreground', tokens.ink],
-    ['--ring', tokens.accent],
+    ['--ring', tokens.primary],
     ['--destructive', DESTRUCTIVE[tokens.mode]],
   ];
   const colours: [string, string][] = [
@@ -92,10 +81,10 @@ export function themeVariables(tokens: ThemeTokens): Record<string, string> {
     ['--doc-text', tokens.paper],
     ['--doc-text-muted', tokens.muted],
     ['--doc-text-subtle', tokens.muted2],
-    ['--doc-primary', tokens.accent],
-    ['--doc-primary-hover', tokens.accentHi],
-    ['--doc-primary-light', `color-mix(in srgb, ${tokens.accent} 18%, transparent)`],
-    ['--doc-link', tokens.accent],
+    ['--doc-primary', tokens.primary],
+    ['--doc-primary-hover', tokens.primaryHi],
+    ['--doc-primary-light', `color-mix(in srgb, ${tokens.primary} 18%, transparent)`],
+    ['--doc-link', tokens.primary],
   ];
   const out: Record<string, string> = {};
   for (const [name, value] of hsl) out[name] = hexToHsl(value);

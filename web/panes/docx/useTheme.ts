@@ -18,8 +18,8 @@ function readTokens(root: HTMLElement): ThemeTokens {
     muted: token('--muted'),
     muted2: token('--muted-2'),
     line: token('--line'),
-    accent: token('--copper'),
-    accentHi: token('--copper-hi'),
+    primary: token('--copper'),
+    primaryHi: token('--copper-hi'),
   };
 }
 

@@ -1,21 +1,13 @@
-import { act, StrictMode } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { SearchProvider } from '../../shell/find/types';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider } from '../../shell/settings';
 import type { MarkdownSplitPaneProps } from '../../shell/services';
+import { render, stubLayout } from '../../shell/testRender';
 import { drawerWidth } from './divider';
 import { MarkdownSplitPane } from './MarkdownSplitPane';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-beforeAll(() => {
-  const empty = { x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0, toJSON: () => ({}) };
-  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Range.prototype.getClientRects = () => list;
-  Range.prototype.getBoundingClientRect = () => empty as DOMRect;
-  document.elementFromPoint = () => null;
-});
+beforeAll(stubLayout);
 
 interface Mounted {
   container: HTMLElement;
@@ -35,9 +27,6 @@ afterEach(async () => {
 
 async function mount(text: string, overrides: Partial<MarkdownSplitPaneProps> = {}): Promise<Mounted> {
   localStorage.setItem(SETTINGS_KEY, JSON.stringify(DEFAULT_SETTINGS));
-  const container = document.createElement('div');
-  document.body.appendChild(container);
-  const root: Root = createRoot(container);
   const providers: (SearchProvider | null)[] = [];
   let props: MarkdownSplitPaneProps = {
     text,
@@ -53,31 +42,23 @@ async function mount(text: string, overrides: Partial<MarkdownSplitPaneProps> = 
     onChangeView: vi.fn(),
     ...overrides,
   };
-  const draw = () =>
-    act(async () =>
-      root.render(
-        <StrictMode>
-          <SettingsProvider>
-            <MarkdownSplitPane {...props} />
-          </SettingsProvider>
-        </StrictMode>,
-      ),
-    );
-  await draw();
+  const node = () => (
+    <SettingsProvider>
+      <MarkdownSplitPane {...props} />
+    </SettingsProvider>
+  );
+  const view = await render(node());
   const m: Mounted = {
-    container,
+    container: view.container,
     get props() {
       return props;
     },
     providers,
     update: async (next) => {
       props = { ...props, ...next };
-      await draw();
+      await view.rerender(node());
     },
-    unmount: async () => {
-      await act(async () => root.unmount());
-      container.remove();
-    },
+    unmount: view.unmount,
   };
   mounted.push(m);
   return m;

@@ -1,24 +1,16 @@
 import { EditorSelection } from '@codemirror/state';
 import { language as languageFacet } from '@codemirror/language';
 import type { EditorView } from '@codemirror/view';
-import { act, StrictMode } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { SearchProvider } from '../../shell/find/types';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider, type Settings } from '../../shell/settings';
+import { render, stubLayout } from '../../shell/testRender';
 import { SLICED_BUILD_CHARS } from './document';
 import { LARGE_DOCUMENT_CHARS } from './language';
 import { LARGE_CHANGE_DELAY_MS, TextEditor, type TextEditorProps } from './TextEditor';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-beforeAll(() => {
-  // jsdom has no layout; the editor only needs these to answer without throwing.
-  const empty = { x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0, toJSON: () => ({}) };
-  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Range.prototype.getClientRects = () => list;
-  Range.prototype.getBoundingClientRect = () => empty as DOMRect;
-});
+beforeAll(stubLayout);
 
 interface Mounted {
   container: HTMLElement;
@@ -38,9 +30,6 @@ afterEach(async () => {
 
 async function mount(props: Partial<TextEditorProps> & { text: string }, settings: Partial<Settings> = {}): Promise<Mounted> {
   localStorage.setItem(SETTINGS_KEY, JSON.stringify({ ...DEFAULT_SETTINGS, ...settings }));
-  const container = document.createElement('div');
-  document.body.appendChild(container);
-  const root: Root = createRoot(container);
   let view: EditorView | null = null;
   let current: TextEditorProps = {
     onChange: () => {},
@@ -50,33 +39,27 @@ async function mount(props: Partial<TextEditorProps> & { text: string }, setting
       props.onEditorReady?.(editor);
     },
   };
-  const render = () =>
-    act(async () =>
-      root.render(
-        <StrictMode>
-          <SettingsProvider>
-            <TextEditor {...current} />
-          </SettingsProvider>
-        </StrictMode>,
-      ),
-    );
-  await render();
+  const node = () => (
+    <SettingsProvider>
+      <TextEditor {...current} />
+    </SettingsProvider>
+  );
+  const rendered = await render(node());
   let alive = true;
   const handle: Mounted = {
-    container,
+    container: rendered.container,
     view: () => {
       if (!view) throw new Error('no editor');
       return view;
     },
     update: async (next) => {
       current = { ...current, ...next };
-      await render();
+      await rendered.rerender(node());
     },
     unmount: async () => {
       if (!alive) return;
       alive = false;
-      await act(async () => root.unmount());
-      container.remove();
+      await rendered.unmount();
     },
   };
   mounted.push(handle);

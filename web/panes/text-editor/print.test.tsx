@@ -1,22 +1,14 @@
 import type { EditorView } from '@codemirror/view';
-import { act, StrictMode } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { render, stubLayout } from '../../shell/testRender';
 import { installFakeShell, removeFakeShell, type FakeShell } from '../../shell/testShell';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider } from '../../shell/settings';
 import { subscribeToasts } from '../../shell/toasts';
 import { PRINT_FAILED } from '../../shell/services';
 import { TextEditor, type TextEditorProps } from './TextEditor';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-beforeAll(() => {
-  // jsdom has no layout; the editor only needs these to answer without throwing.
-  const empty = { x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0, toJSON: () => ({}) };
-  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Range.prototype.getClientRects = () => list;
-  Range.prototype.getBoundingClientRect = () => empty as DOMRect;
-});
+beforeAll(stubLayout);
 
 interface Mounted {
   container: HTMLElement;
@@ -43,29 +35,21 @@ afterEach(async () => {
 });
 
 async function mount(props: Partial<TextEditorProps> & { text: string }): Promise<Mounted> {
-  const container = document.createElement('div');
-  document.body.appendChild(container);
-  const root: Root = createRoot(container);
   let view: EditorView | null = null;
-  await act(async () =>
-    root.render(
-      <StrictMode>
-        <SettingsProvider>
-          <TextEditor onChange={() => {}} {...props} onEditorReady={(editor) => void (editor && (view = editor))} />
-        </SettingsProvider>
-      </StrictMode>,
-    ),
+  const rendered = await render(
+    <SettingsProvider>
+      <TextEditor onChange={() => {}} {...props} onEditorReady={(editor) => void (editor && (view = editor))} />
+    </SettingsProvider>,
   );
   if (!view) throw new Error('no editor');
   let alive = true;
   const handle: Mounted = {
-    container,
+    container: rendered.container,
     view,
     unmount: async () => {
       if (!alive) return;
       alive = false;
-      await act(async () => root.unmount());
-      container.remove();
+      await rendered.unmount();
     },
   };
   mounted.push(handle);

@@ -1,5 +1,5 @@
 // The questions about unsaved work: before closing a tab and before quitting.
-import { buttonClass, Modal } from '../workspace/Modal';
+import { Question } from '../workspace/Question';
 import type { CloseChoice } from './closeFlow';
 import { QUIT_MESSAGE, QUIT_TITLE, SAVE_CHANGES_TITLE, saveChangesMessage } from './closeFlow';
 
@@ -11,20 +11,19 @@ export interface SaveChangesDialogProps {
 
 export function SaveChangesDialog({ title, onAnswer }: SaveChangesDialogProps) {
   return (
-    <Modal name="save-changes" role="alertdialog" title={SAVE_CHANGES_TITLE} width={420} onClose={() => onAnswer('cancel')} initialFocus="[data-tl-answer='save']">
-      <p className="mt-2 text-[13px] leading-relaxed text-muted">{saveChangesMessage(title)}</p>
-      <div className="mt-5 flex justify-end gap-2">
-        <button type="button" data-tl-answer="cancel" className={buttonClass.secondary} onClick={() => onAnswer('cancel')}>
-          Cancel
-        </button>
-        <button type="button" data-tl-answer="discard" className={buttonClass.danger} onClick={() => onAnswer('discard')}>
-          Don't save
-        </button>
-        <button type="button" data-tl-answer="save" className={buttonClass.primary} onClick={() => onAnswer('save')}>
-          Save
-        </button>
-      </div>
-    </Modal>
+    <Question
+      name="save-changes"
+      title={SAVE_CHANGES_TITLE}
+      message={saveChangesMessage(title)}
+      answers={[
+        { id: 'cancel', label: 'Cancel', kind: 'secondary' },
+        { id: 'discard', label: "Don't save", kind: 'danger' },
+        { id: 'save', label: 'Save', kind: 'primary' },
+      ]}
+      cancel="cancel"
+      focus="save"
+      onAnswer={onAnswer}
+    />
   );
 }
 
@@ -37,23 +36,19 @@ export interface UnsavedChangesDialogProps {
 
 export function UnsavedChangesDialog({ names, onCancel, onQuit }: UnsavedChangesDialogProps) {
   return (
-    <Modal name="unsaved-changes" role="alertdialog" title={QUIT_TITLE} width={460} onClose={onCancel} initialFocus="[data-tl-answer='cancel']">
-      <p className="mt-2 text-[13px] leading-relaxed text-muted">{QUIT_MESSAGE}</p>
-      <ul data-tl-unsaved-list="" className="mt-3 max-h-40 overflow-auto rounded-md border border-line px-3 py-2 text-[13px]">
-        {names.map((name, index) => (
-          <li key={`${index}:${name}`} className="truncate">
-            {name}
-          </li>
-        ))}
-      </ul>
-      <div className="mt-5 flex justify-end gap-2">
-        <button type="button" data-tl-answer="cancel" className={buttonClass.secondary} onClick={onCancel}>
-          Cancel
-        </button>
-        <button type="button" data-tl-answer="quit" className={buttonClass.danger} onClick={onQuit}>
-          Quit without saving
-        </button>
-      </div>
-    </Modal>
+    <Question
+      name="unsaved-changes"
+      title={QUIT_TITLE}
+      width={460}
+      message={QUIT_MESSAGE}
+      list={{ name: 'unsaved-list', items: names, itemClassName: 'truncate' }}
+      answers={[
+        { id: 'cancel', label: 'Cancel', kind: 'secondary' },
+        { id: 'quit', label: 'Quit without saving', kind: 'danger' },
+      ]}
+      cancel="cancel"
+      focus="cancel"
+      onAnswer={(answer) => (answer === 'quit' ? onQuit() : onCancel())}
+    />
   );
 }

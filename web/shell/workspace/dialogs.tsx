@@ -6,6 +6,7 @@ import { baseName } from '../bridge';
 import { SaveChangesDialog, UnsavedChangesDialog } from '../saving/dialogs';
 import { useWorkspaceState, type WorkspaceController } from './controller';
 import { buttonClass, Modal } from './Modal';
+import { Question } from './Question';
 import { recentUrls } from './recentUrls';
 import { conflictMessage } from './rules';
 import { PANE_DESCRIPTORS } from './registry';
@@ -27,17 +28,18 @@ export function WorkspaceDialogs({ controller }: { controller: WorkspaceControll
         <UnsavedChangesDialog names={quitPrompt} onCancel={() => controller.answerQuit(false)} onQuit={() => controller.answerQuit(true)} />
       )}
       {conflict !== null && (
-        <Modal name="conflict" role="alertdialog" title="File changed on disk" width={460} onClose={() => controller.resolveConflict('keep')}>
-          <p className="mt-2 text-[13px] leading-relaxed text-muted">{conflictMessage(conflict.path)}</p>
-          <div className="mt-5 flex justify-end gap-2">
-            <button type="button" className={buttonClass.secondary} onClick={() => controller.resolveConflict('keep')}>
-              Keep my changes
-            </button>
-            <button type="button" className={buttonClass.primary} onClick={() => controller.resolveConflict('reload')}>
-              Reload from disk
-            </button>
-          </div>
-        </Modal>
+        <Question
+          name="conflict"
+          title="File changed on disk"
+          width={460}
+          message={conflictMessage(conflict.path)}
+          answers={[
+            { id: 'keep', label: 'Keep my changes', kind: 'secondary' },
+            { id: 'reload', label: 'Reload from disk', kind: 'primary' },
+          ]}
+          cancel="keep"
+          onAnswer={(answer) => controller.resolveConflict(answer)}
+        />
       )}
       {errorText !== null && (
         <Modal name="error" title="Couldn’t open that" top width={440} onClose={() => controller.setError(null)}>

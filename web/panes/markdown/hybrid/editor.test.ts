@@ -3,16 +3,10 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { RenderContext } from '../render/context';
 import { buildDocument } from './build';
 import { HybridEditor, lineOfBlock, PROGRESSIVE_CHARS } from './editor';
+import { stubLayout } from '../../../shell/testRender';
 import { HybridSearch } from './search';
 
-beforeAll(() => {
-  // jsdom has no layout; the editor only needs these to answer.
-  const empty = { x: 0, y: 0, width: 0, height: 0, top: 0, left: 0, right: 0, bottom: 0, toJSON: () => ({}) };
-  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Range.prototype.getClientRects = () => list;
-  Range.prototype.getBoundingClientRect = () => empty as DOMRect;
-  document.elementFromPoint = () => null;
-});
+beforeAll(stubLayout);
 
 const editors: HybridEditor[] = [];
 
