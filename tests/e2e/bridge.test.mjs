@@ -222,8 +222,14 @@ const alive = (pid) => {
 // The window manager's close (Alt+F4), as a user asks for it: not through the page.
 async function closeFromWindowManager(pid) {
   const env = { ...process.env, DISPLAY: await ensureDisplay() };
-  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { env, encoding: 'utf8' });
-  const window = found.stdout.trim().split('\n').filter(Boolean).at(-1);
+  // A search fails outright when some other window goes while it walks the tree: try again.
+  let found;
+  let window;
+  for (let attempt = 0; attempt < 20 && !window; attempt += 1) {
+    if (attempt > 0) await new Promise((resolve) => setTimeout(resolve, 100));
+    found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { env, encoding: 'utf8' });
+    window = found.stdout.trim().split('\n').filter(Boolean).at(-1);
+  }
   assert.ok(window, `no window of process ${pid}: ${found.stderr}`);
   const pressed = spawnSync('xdotool', ['windowactivate', '--sync', window, 'key', '--clearmodifiers', 'alt+F4'], { env, encoding: 'utf8' });
   assert.equal(pressed.status, 0, pressed.stderr);

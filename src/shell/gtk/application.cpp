@@ -10,6 +10,7 @@
 #include "base/token.h"
 #include "shell/gtk/application.h"
 #include "shell/gtk/bridge_script.h"
+#include "shell/linux/gpu.h"
 
 namespace tessel::shell {
 
@@ -241,6 +242,9 @@ std::expected<void, std::string> GtkApplication::build()
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Without a graphics processor the page is drawn directly, not composited in software.
+    if (!has_render_node())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
