@@ -45,6 +45,8 @@ async function frameAnswer(app, path, check, what, timeoutMs = 30000) {
 async function showTab(app, path) {
   await (await app.driver.findElement(By.css(`[data-tl-tab="${path}"] button`))).click();
   assert.ok(await waitFor(async () => (await activePath(app)) === path, 10000), `${path} is not in front`);
+  // Painted before anything is looked at.
+  await app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
 }
 
 // The error card over the preview of `path`: {kind, text}, once there.
@@ -133,7 +135,8 @@ test('MDX pane: local components render and react, edits show, imports are confi
     assert.ok(await waitFor(async () => (await app.driver.findElement(By.css('body')).getText()).includes('1 / 3'), 5000), 'the counter does not read 1 / 3');
     assert.equal(await inFrame(app, guide, (driver) => driver.executeScript('return document.querySelector("span.__tl_find_active").textContent')), 'review');
     await screenshot(app.driver, 'mdx-find');
-    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await (await app.driver.findElement(By.css('[data-tl-find-close]'))).click();
+    assert.ok(await waitFor(async () => (await inFrame(app, guide, (driver) => driver.executeScript('return document.querySelectorAll("span.__tl_find").length'))) === 0, 5000), 'the marks stayed');
 
     // A link to another MDX file opens it behind the current tab.
     await inFrame(app, guide, async (driver) => driver.findElement(By.css('a[href="other.mdx"]')).click());
@@ -142,15 +145,18 @@ test('MDX pane: local components render and react, edits show, imports are confi
 
     // Editing the source updates the preview.
     await (await app.driver.findElement(By.css('[data-tl-view-switch="mdx"] button'))).click();
-    const heading = await app.driver.wait(
-      until.elementLocated(By.xpath(`//*[@data-tl-layer-path="${guide}"]//*[@data-tl-source-drawer]//*[contains(@class, "cm-line")][starts-with(., "# Sales guide")]`)),
-      15000,
-    );
-    await heading.click();
+    // The drawer may still scroll (to the find bar's match) as it opens: the click is repeated until the caret is on the heading.
+    const headingLine = By.xpath(`//*[@data-tl-layer-path="${guide}"]//*[@data-tl-source-drawer]//*[contains(@class, "cm-line")][starts-with(., "# Sales guide")]`);
+    const onHeading = async () => {
+      await (await app.driver.wait(until.elementLocated(headingLine), 15000)).click();
+      return app.driver.executeScript('return document.querySelector(arguments[0] + " [data-tl-source-drawer] .cm-activeLine")?.textContent === "# Sales guide"', layer(guide));
+    };
+    assert.ok(await waitFor(onHeading, 15000, 300), 'the caret never reached the heading');
     await app.driver.actions().sendKeys(Key.END, ' (edited)').perform();
     await frameAnswer(app, guide, `return document.querySelector('#root h1')?.textContent === 'Sales guide (edited)'`, 'the preview did not follow the edit');
-    await pressKeys(app, 's');
-    assert.ok(await waitFor(() => readFileSync(guide, 'utf8').includes('# Sales guide (edited)\n'), 10000), 'the edit was not saved');
+    // Saved with the status bar's button (keys sent after reading the frame may still go to the frame).
+    await (await app.driver.findElement(By.xpath('//button[normalize-space()="save"]'))).click();
+    assert.ok(await waitFor(() => readFileSync(guide, 'utf8').includes('# Sales guide (edited)\n'), 10000), `the edit was not saved: ${JSON.stringify(readFileSync(guide, 'utf8').slice(0, 120))}`);
     assert.equal(await app.driver.findElement(By.css(`${layer(guide)} [role="separator"]`)).getAttribute('aria-label'), 'Resize MDX source drawer');
     await screenshot(app.driver, 'mdx-source');
     await (await app.driver.findElement(By.css('[data-tl-view-switch="mdx"] button'))).click();
