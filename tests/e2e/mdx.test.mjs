@@ -5,7 +5,8 @@
 // the compile error card with their kind; a throwing click handler shows the runtime error card; a
 // hostile component reaches nothing of the app. Screenshots in the light and the dark theme.
 import assert from 'node:assert/strict';
-import { cpSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
@@ -82,7 +83,8 @@ test('MDX pane: local components render and react, edits show, imports are confi
   const doc = (name) => join(docs, name);
   const [guide, other, bare, escape, thrower, hostile] = ['guide.mdx', 'other.mdx', 'broken-bare.mdx', 'broken-escape.mdx', 'thrower.mdx', 'hostile.mdx'].map(doc);
 
-  const app = await launch({ home, args: [bare, escape, thrower, hostile, guide] });
+  const printed = join(home.root, 'printed.pdf');
+  const app = await launch({ home, args: [bare, escape, thrower, hostile, guide], env: { TESSEL_E2E_PRINT_PATH: printed } });
   try {
     await app.waitForBridge();
     assert.ok(await waitFor(async () => (await activePath(app)) === guide, 20000), 'guide.mdx is not in front');
@@ -216,6 +218,17 @@ test('MDX pane: local components render and react, edits show, imports are confi
     await screenshot(app.driver, 'mdx-error-dark');
     await showTab(app, thrower);
     await screenshot(app.driver, 'mdx-runtime-error-dark');
+
+    // Printing the preview puts the rendered document on paper (the frame's, whole, not its visible box).
+    await showTab(app, guide);
+    await pressKeys(app, 'p');
+    const pdfDone = () => existsSync(printed) && statSync(printed).size > 0 && readFileSync(printed).subarray(-16).toString('latin1').includes('%%EOF');
+    assert.ok(await waitFor(pdfDone, 60000, 200), 'no PDF was printed');
+    const paper = spawnSync('pdftotext', ['-layout', printed, '-'], { encoding: 'utf8' }).stdout.replace(/\s+/g, ' ');
+    for (const text of ['Sales guide (edited)', 'Units per quarter — 100 in all', 'import React from "react"', 'See also the other guide.']) {
+      assert.ok(paper.includes(text), `"${text}" is not on paper: ${paper.slice(0, 400)}`);
+    }
+    spawnSync('pdftoppm', ['-png', '-r', '50', '-f', '1', '-l', '1', '-singlefile', printed, join(repoRoot, 'tests', 'e2e', 'output', 'mdx-print')]);
   } catch (error) {
     await screenshot(app.driver, 'mdx-failure');
     throw error;

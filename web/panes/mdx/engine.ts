@@ -21,7 +21,7 @@ export interface CompiledFile {
 }
 
 /** The name of the module loader inside a compiled MDX body (its function's second argument). */
-export const LOADER = '_tlRequire';
+const LOADER = '_tlRequire';
 /** The helper mdx-js wraps around each specifier to resolve it against the file's id. */
 const RESOLVE_HELPER = '_resolveDynamicMdxSpecifier';
 

@@ -97,11 +97,15 @@ describe('the frame runtime', () => {
   });
 
   it('runs each module of a cycle once', async () => {
+    const runs = { a: 0, b: 0 };
+    Object.assign(window, { runs });
     await show('import A from "./a.mdx"\n\n<A />', {
-      '/docs/a.mdx': 'import B from "./b.jsx"\n\nexport const name = "from a"\n\n<B />',
-      '/docs/b.jsx': 'import * as a from "./a.mdx";\nexport default () => <i>{typeof a.name}</i>;',
+      '/docs/a.mdx': 'import B from "./b.jsx"\n\nexport const name = "from a"\nexport const counted = (window.runs.a += 1)\n\n<B />',
+      '/docs/b.jsx': 'import * as a from "./a.mdx";\nwindow.runs.b += 1;\nexport default () => <i>{typeof a.name}</i>;',
     });
     expect(errors()).toEqual([]);
+    expect(runs).toEqual({ a: 1, b: 1 });
+    // The module that closed the cycle saw the exports made so far: none yet.
     expect(root().querySelector('i')!.textContent).toBe('undefined');
   });
 

@@ -8,5 +8,6 @@ const PRINT_PAGE = '.tl-mdx-print';
 export function printMarkup(html: string): string {
   const page = new DOMParser().parseFromString(html, 'text/html');
   const content = page.getElementById('root')?.innerHTML ?? '';
-  return `<style>${readingStyle(PRINT_PAGE)}</style><div class="tl-mdx-print">${content}</div>`;
+  // On white paper.
+  return `<style>${readingStyle(PRINT_PAGE)}${PRINT_PAGE}{--tl-bg:#fff}</style><div class="tl-mdx-print">${content}</div>`;
 }
