@@ -1,9 +1,10 @@
 // The MDX pane in the real app: a page that imports a local chart component (which imports a
 // TypeScript helper) renders in the preview frame and its component reacts to clicks; a code sample
-// that shows imports renders as text; a link to another MDX file opens it in a background tab;
-// editing the source updates the preview; a bare import and an import from outside the folder show
-// the compile error card with their kind; a throwing click handler shows the runtime error card; a
-// hostile component reaches nothing of the app. Screenshots in the light and the dark theme.
+// that shows imports renders as text and a picture beside the page is shown; find works from inside
+// the frame; a link to another MDX file opens it in a background tab; editing the source updates
+// the preview; a bare import and an import from outside the folder show the compile error card with
+// their kind; a throwing click handler shows the runtime error card; a hostile component reaches
+// nothing of the app; printing puts the rendered page on paper. Screenshots in light and dark.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, readFileSync, statSync } from 'node:fs';
@@ -104,6 +105,7 @@ test('MDX pane: local components render and react, edits show, imports are confi
          callout: root.querySelector('aside.tl-mdx-callout')?.textContent,
          table: root.querySelectorAll('table tr').length,
          tasks: root.querySelectorAll('input[type=checkbox]').length,
+         picture: root.querySelector('img')?.complete && root.querySelector('img').naturalWidth > 0 ? root.querySelector('img').src.slice(0, 26) : null,
        });`,
       'the guide never rendered',
     );
@@ -115,6 +117,7 @@ test('MDX pane: local components render and react, edits show, imports are confi
       callout: 'Reading the chartThe bars share one scale; press the button under the chart to count a review.',
       table: 4,
       tasks: 2,
+      picture: 'data:image/svg+xml;base64,',
     });
     assert.equal((await app.driver.findElements(By.css(`${layer(guide)} [data-tl-mdx-error]`))).length, 0);
 

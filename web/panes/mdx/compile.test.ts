@@ -117,4 +117,32 @@ describe('compiling a document with its imports', () => {
     const imported = await compile('import C from "./Chart.jsx"\n\n<C />', { '/docs/Chart.jsx': 'export default () => <div>;\n' }).result;
     expect(imported).toMatchObject({ ok: false, error: { kind: 'syntax', message: expect.stringMatching(/^\.\/Chart\.jsx: /), line: 1 } });
   });
+
+  it('puts the pictures beside a page into it, and leaves the others as written', async () => {
+    const pictures = new Map<string, Promise<string | null>>();
+    const folder = testFolder({ '/docs/bar.svg': '<svg/>', '/docs/img/my pic.png': 'png', '/docs/parts/Card.mdx': '![up](../bar.svg)', '/out.png': 'x' });
+    const read: string[] = [];
+    const io = { ...folder, asset: async (doc: string, rel: string, root: string) => (read.push(rel), folder.asset(doc, rel, root)) };
+    const source = [
+      'import Card from "./parts/Card.mdx"',
+      '',
+      '![bar](./bar.svg) ![again](bar.svg) ![spaced](img/my%20pic.png) ![far](https://example.com/a.png) ![out](../out.png) ![gone](./gone.png)',
+      '',
+      '<img src="./bar.svg" alt="bar" />',
+    ].join('\n');
+    const compileOnce = () => compileMdx(source, { documentPath: DOC, rootPath: DOC, io, pictures });
+    const { modules } = ok(await compileOnce());
+    const svg = `data:image/svg+xml;base64,${btoa('<svg/>')}`;
+    const page = modules[id(DOC)].code;
+    expect(page.split(svg)).toHaveLength(4);
+    expect(page).toContain(`data:image/png;base64,${btoa('png')}`);
+    expect(page).toContain('https://example.com/a.png');
+    expect(page).toContain('../out.png');
+    expect(page).toContain('./gone.png');
+    expect(modules[id('/docs/parts/Card.mdx')].code).toContain(svg);
+    // Read once; a picture that was missing is looked for again.
+    const before = read.length;
+    await compileOnce();
+    expect(read.slice(before).sort()).toEqual(['../out.png', './gone.png']);
+  });
 });

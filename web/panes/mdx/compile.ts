@@ -3,6 +3,8 @@
 // folder. The compilers load on first use, in their own chunk.
 import { isMdxError, type MdxError } from './errors';
 import { resolveSyntheticModuleId, syntheticModuleId } from './ids';
+import { cleanPath, decodedPath } from '../html/links';
+import type { ImageLoader } from './images';
 import { backendIo, checkSpecifier, loadImport, type ImportIo, type LoadedImport } from './imports';
 
 /** One compiled file, as the frame runs it. */
@@ -22,6 +24,8 @@ export interface CompileOptions {
   /** Told of each file the backend granted for an import. */
   onGrant?: (path: string) => void;
   io?: ImportIo;
+  /** Pictures read so far, by file and address: kept from one compile to the next. */
+  pictures?: Map<string, Promise<string | null>>;
 }
 
 const loadEngine = () => import('./engine');
@@ -37,14 +41,38 @@ function within(spec: string, error: MdxError): MdxError {
   return error.kind === 'syntax' ? { ...error, message: `${spec}: ${error.message}` } : error;
 }
 
-export async function compileMdx(source: string, { documentPath, rootPath, onGrant, io = backendIo }: CompileOptions): Promise<CompileResult> {
+/** The data address of a picture beside `file`, read once. */
+function pictureLoader(file: string, rootPath: string, io: ImportIo, pictures: Map<string, Promise<string | null>>): ImageLoader {
+  const read = async (url: string): Promise<string | null> => {
+    const path = cleanPath(url.trim());
+    const decoded = decodedPath(path);
+    const asset = (await io.asset(file, path, rootPath)) ?? (decoded === null ? null : await io.asset(file, decoded, rootPath));
+    return asset && asset.mime.startsWith('image/') ? `data:${asset.mime};base64,${asset.base64}` : null;
+  };
+  return (url) => {
+    const key = `${file}\n${url}`;
+    let picture = pictures.get(key);
+    if (!picture) {
+      picture = read(url);
+      pictures.set(key, picture);
+      // A picture that could not be read is looked for again next time.
+      void picture.then((data) => data === null && pictures.delete(key));
+    }
+    return picture;
+  };
+}
+
+export async function compileMdx(source: string, { documentPath, rootPath, onGrant, io = backendIo, pictures = new Map() }: CompileOptions): Promise<CompileResult> {
   try {
     const engine = await loadEngine();
     const modules: ModuleMap = {};
     const started = new Set<string>();
 
     const compileFile = async (id: string, path: string, text: string): Promise<string[]> => {
-      const file = /\.mdx?$/i.test(path) || path === documentPath ? await engine.compileMarkdown(text, id, path || 'document.mdx') : engine.transpileScript(text, path);
+      const file =
+        /\.mdx?$/i.test(path) || path === documentPath
+          ? await engine.compileMarkdown(text, id, path || 'document.mdx', pictureLoader(path, rootPath, io, pictures))
+          : engine.transpileScript(text, path);
       modules[id] = { kind: file.kind, code: file.code };
       return file.imports;
     };

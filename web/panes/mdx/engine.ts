@@ -12,6 +12,7 @@ import { transform } from 'sucrase';
 import { parse } from 'sucrase/dist/esm/parser';
 import { TokenType } from 'sucrase/dist/esm/parser/tokenizer/types';
 import type { MdxError } from './errors';
+import { remarkLocalImages, type ImageLoader } from './images';
 
 export interface CompiledFile {
   kind: 'mdx' | 'cjs';
@@ -92,8 +93,8 @@ function place(error: { line?: unknown; column?: unknown }): Pick<MdxError, 'lin
   return at;
 }
 
-/** An .mdx or .md file (by `path`'s extension) as a function body of (runtime, loader). */
-export async function compileMarkdown(text: string, id: string, path: string): Promise<CompiledFile> {
+/** An .mdx or .md file (by `path`'s extension) as a function body of (runtime, loader), its local pictures put in by `images`. */
+export async function compileMarkdown(text: string, id: string, path: string, images: ImageLoader): Promise<CompiledFile> {
   const imports: string[] = [];
   try {
     const file = await compile(text, {
@@ -101,7 +102,7 @@ export async function compileMarkdown(text: string, id: string, path: string): P
       development: false,
       baseUrl: id,
       format: /\.md$/i.test(path) ? 'md' : 'mdx',
-      remarkPlugins: [[remarkFrontmatter, ['yaml']], remarkGfm, remarkMath],
+      remarkPlugins: [[remarkFrontmatter, ['yaml']], remarkGfm, remarkMath, [remarkLocalImages, { load: images }]],
       recmaPlugins: [[recmaLoader, { found: imports }]],
     });
     return { kind: 'mdx', code: String(file.value), imports };

@@ -72,7 +72,7 @@ describe('looking an import up', () => {
 
   it('asks the backend relative to the importing file, inside the document folder', async () => {
     const grant = vi.fn(async () => null);
-    await loadImport('./x.js', '/docs/parts/Chart.jsx', root, { grant, read: vi.fn() });
+    await loadImport('./x.js', '/docs/parts/Chart.jsx', root, { grant, read: vi.fn(), asset: vi.fn() });
     expect(grant).toHaveBeenCalledWith('/docs/parts/Chart.jsx', './x.js', root);
   });
 });

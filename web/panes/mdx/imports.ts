@@ -1,7 +1,7 @@
 // Which files an MDX document may import: relative paths inside the document's folder, of the
 // kinds the preview compiles, and no larger than it reads. The checks on the specifier's text come
 // first; the backend then grants the file only when it lies inside the folder, and reads it.
-import { grantRelativeFile, readRelativeScript } from '../../shell/services';
+import { grantRelativeFile, readRelativeAsset, readRelativeScript, type AssetData } from '../../shell/services';
 import type { MdxError } from './errors';
 
 /** A specifier longer than this is refused. */
@@ -12,13 +12,14 @@ export const MAX_IMPORT_CHARS = 2_000_000;
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 const EXTENSIONS = /\.(mdx|md|js|jsx|ts|tsx)$/i;
 
-/** The backend's side: granting a file named relative to another, and reading it. */
+/** The backend's side: granting a file named relative to another, reading it, and reading a picture. */
 export interface ImportIo {
   grant(docPath: string, rel: string, rootPath: string): Promise<string | null>;
   read(docPath: string, rel: string, rootPath: string): Promise<string | null>;
+  asset(docPath: string, rel: string, rootPath: string): Promise<AssetData | null>;
 }
 
-export const backendIo: ImportIo = { grant: grantRelativeFile, read: readRelativeScript };
+export const backendIo: ImportIo = { grant: grantRelativeFile, read: readRelativeScript, asset: readRelativeAsset };
 
 const outside = (spec: string): MdxError => ({ kind: 'escapes-root', message: `MDX import "${spec}" is outside the opened file's folder.` });
 

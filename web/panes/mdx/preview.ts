@@ -55,13 +55,16 @@ export function useMdxCompile(text: string, documentPath: string, onImportGrante
   useEffect(() => {
     granted.current = onImportGranted;
   });
+  // Pictures are read once per document.
+  const pictures = useRef({ documentPath, read: new Map<string, Promise<string | null>>() });
+  if (pictures.current.documentPath !== documentPath) pictures.current = { documentPath, read: new Map() };
 
   useEffect(() => {
     let current = true;
     const timer = setTimeout(() => {
       dispatch({ type: 'compiling' });
       const onGrant = (path: string) => granted.current(documentPath, path);
-      void compileMdx(text, { documentPath, rootPath: documentPath, onGrant }).then((result) => {
+      void compileMdx(text, { documentPath, rootPath: documentPath, onGrant, pictures: pictures.current.read }).then((result) => {
         if (!current) return;
         if (result.ok) {
           dispatch({ type: 'compiled', entryId: result.entryId, modules: result.modules });

@@ -1,5 +1,6 @@
 // A folder of files for the compile and runtime tests, behind the same grant-and-read contract as
-// the backend's: a path relative to the importing file, refused outside the root document's folder.
+// the backend's: a path relative to the importing file, refused outside the root document's folder;
+// .png and .svg files read as pictures.
 import type { ImportIo } from './imports';
 
 const dirOf = (path: string) => path.slice(0, path.lastIndexOf('/'));
@@ -29,6 +30,12 @@ export function testFolder(files: Record<string, string | null>): TestFolder {
   return {
     reads,
     grant: async (docPath, rel, rootPath) => locate(docPath, rel, rootPath),
+    asset: async (docPath, rel, rootPath) => {
+      const path = locate(docPath, rel, rootPath);
+      const type = /\.(png|svg)$/.exec(path ?? '')?.[1];
+      if (path === null || !type || files[path] === null) return null;
+      return { mime: type === 'svg' ? 'image/svg+xml' : 'image/png', base64: btoa(files[path]) };
+    },
     read: async (docPath, rel, rootPath) => {
       const path = locate(docPath, rel, rootPath);
       if (path === null) return null;
