@@ -156,7 +156,6 @@ export function MdxPreview(props: MdxPreviewProps) {
         className="absolute inset-0 block h-full w-full border-0"
       />
       <div
-        aria-live="polite"
         className={`pointer-events-none absolute top-3 right-4 rounded-md border border-line bg-panel px-2.5 py-1 text-[11px] text-muted shadow-sm transition-opacity ${
           state.phase === 'compiling' ? 'opacity-100 delay-300' : 'opacity-0'
         }`}

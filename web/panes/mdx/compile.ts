@@ -3,8 +3,7 @@
 // folder. The compilers load on first use, in their own chunk.
 import { isMdxError, type MdxError } from './errors';
 import { resolveSyntheticModuleId, syntheticModuleId } from './ids';
-import { cleanPath, decodedPath } from '../html/links';
-import type { ImageLoader } from './images';
+import { pictureLoader } from './images';
 import { backendIo, checkSpecifier, loadImport, type ImportIo, type LoadedImport } from './imports';
 
 /** One compiled file, as the frame runs it. */
@@ -39,27 +38,6 @@ function asError(err: unknown): MdxError {
 /** Names the imported file a problem inside it came from. */
 function within(spec: string, error: MdxError): MdxError {
   return error.kind === 'syntax' ? { ...error, message: `${spec}: ${error.message}` } : error;
-}
-
-/** The data address of a picture beside `file`, read once. */
-function pictureLoader(file: string, rootPath: string, io: ImportIo, pictures: Map<string, Promise<string | null>>): ImageLoader {
-  const read = async (url: string): Promise<string | null> => {
-    const path = cleanPath(url.trim());
-    const decoded = decodedPath(path);
-    const asset = (await io.asset(file, path, rootPath)) ?? (decoded === null ? null : await io.asset(file, decoded, rootPath));
-    return asset && asset.mime.startsWith('image/') ? `data:${asset.mime};base64,${asset.base64}` : null;
-  };
-  return (url) => {
-    const key = `${file}\n${url}`;
-    let picture = pictures.get(key);
-    if (!picture) {
-      picture = read(url);
-      pictures.set(key, picture);
-      // A picture that could not be read is looked for again next time.
-      void picture.then((data) => data === null && pictures.delete(key));
-    }
-    return picture;
-  };
 }
 
 export async function compileMdx(source: string, { documentPath, rootPath, onGrant, io = backendIo, pictures = new Map() }: CompileOptions): Promise<CompileResult> {

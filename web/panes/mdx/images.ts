@@ -2,6 +2,8 @@
 // relative image of the Markdown, or a JSX <img> whose source is written out, is read through the
 // backend (inside the document's folder) and written into the page as a data address.
 import type { Root } from 'mdast';
+import { cleanPath, decodedPath } from '../html/links';
+import type { ImportIo } from './imports';
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
@@ -36,5 +38,26 @@ export function remarkLocalImages({ load }: { load: ImageLoader }) {
     };
     visit(tree as unknown as Node);
     await Promise.all(jobs);
+  };
+}
+
+/** The data address of a picture beside `file`, read once. */
+export function pictureLoader(file: string, rootPath: string, io: ImportIo, pictures: Map<string, Promise<string | null>>): ImageLoader {
+  const read = async (url: string): Promise<string | null> => {
+    const path = cleanPath(url.trim());
+    const decoded = decodedPath(path);
+    const asset = (await io.asset(file, path, rootPath)) ?? (decoded === null ? null : await io.asset(file, decoded, rootPath));
+    return asset && asset.mime.startsWith('image/') ? `data:${asset.mime};base64,${asset.base64}` : null;
+  };
+  return (url) => {
+    const key = `${file}\n${url}`;
+    let picture = pictures.get(key);
+    if (!picture) {
+      picture = read(url);
+      pictures.set(key, picture);
+      // A picture that could not be read is looked for again next time.
+      void picture.then((data) => data === null && pictures.delete(key));
+    }
+    return picture;
   };
 }
