@@ -248,7 +248,23 @@ export function runDirect({ args = [], home, env = {}, timeoutMs = 20000, wrappe
 export async function screenshot(driver, name) {
   const dir = join(here, 'output');
   mkdirSync(dir, { recursive: true });
-  const data = await driver.takeScreenshot();
+  // Drawn without compositing (no graphics processor), the webview takes a snapshot at its next
+  // paint, which a page at rest never asks for: an empty element's opacity changes until the
+  // snapshot is in, which repaints nothing visible.
+  await driver.executeScript(`
+    const dot = document.createElement('div');
+    dot.setAttribute('data-tl-repaint', '');
+    dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.01';
+    document.documentElement.appendChild(dot);
+    let on = false;
+    const timer = setInterval(() => { on = !on; dot.style.opacity = on ? '0.02' : '0.01'; }, 50);
+    window.__tlRepaintStop = () => { clearInterval(timer); dot.remove(); };`);
+  let data;
+  try {
+    data = await driver.takeScreenshot();
+  } finally {
+    await driver.executeScript('window.__tlRepaintStop?.()').catch(() => {});
+  }
   const path = join(dir, `${name}.png`);
   writeFileSync(path, Buffer.from(data, 'base64'));
   return path;

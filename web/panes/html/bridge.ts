@@ -41,10 +41,15 @@ export type PaneRequest =
   | { type: 'scroll-to-inspect' }
   | { type: 'print' };
 
-/** The bridge script for a pane's session, to be appended at the end of the page's body. */
-export function bridgeScript(sessionId: string): string {
-  // JSON text of a string is a JavaScript string literal; "<" is escaped so that the id can never end the script element.
-  return frameBridge.replace('__TL_SESSION__', JSON.stringify(sessionId).replace(/</g, '\\u003c'));
+/** A string as a JavaScript literal that can never end the script element it is written into. */
+const literal = (text: string): string => JSON.stringify(text).replace(/</g, '\\u003c');
+
+/**
+ * The bridge script for a pane's session, to be appended at the end of the page's body. Its
+ * message types start with `prefix` (the MDX preview's frame speaks the same protocol under its own).
+ */
+export function bridgeScript(sessionId: string, prefix: string = PREFIX): string {
+  return frameBridge.replace('__TL_SESSION__', () => literal(sessionId)).replace('__TL_PREFIX__', () => literal(prefix));
 }
 
 const LIMIT = 180;

@@ -7,7 +7,7 @@
 (function () {
   'use strict';
   var SESSION = __TL_SESSION__;
-  var PREFIX = 'tessel:interactive-html-';
+  var PREFIX = __TL_PREFIX__;
   var host = window.parent;
   var root = document.documentElement;
   var inspecting = false;

@@ -12,19 +12,19 @@ export function printableMarkup(html: string): string {
   });
 }
 
-/** A print that did not start: logged and told. */
-export function printFailed(): void {
-  logError('print:failed', 'html');
+/** A print that did not start: logged (with the pane it came from) and told. */
+export function printFailed(pane = 'html'): void {
+  logError('print:failed', pane);
   toast(PRINT_FAILED, 'error');
 }
 
 /** Prints the page's markup. */
-export async function printPage(html: string): Promise<void> {
+export async function printPage(html: string, pane = 'html'): Promise<void> {
   let started = false;
   try {
     started = await printHtmlIsolated(printableMarkup(html));
   } catch {
     started = false;
   }
-  if (!started) printFailed();
+  if (!started) printFailed(pane);
 }

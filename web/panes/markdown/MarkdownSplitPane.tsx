@@ -2,62 +2,28 @@
 // view, the source drawer on the right. Both edit one text, which goes to the workspace whole
 // after every edit; the only link between the two is a protected block's jump to its source line.
 import type { EditorView } from '@codemirror/view';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import type { MarkdownSplitPaneProps } from '../../shell/services';
-import { useDividerDrag, MIN_SOURCE_WIDTH } from './divider';
-import { Echoes } from './echoes';
+import { useDividerDrag } from './divider';
+import { SourceDivider } from './SourceDivider';
 import { HybridSurface } from './HybridSurface';
 import type { HybridEditor } from './hybrid/editor';
 import { sourceHeadings } from './hybrid/headings';
 import { HybridSearch } from './hybrid/search';
+import { useLocalText } from './localText';
 import type { RenderContext } from './render/context';
 import { MarkdownSourceDrawer, useMarkdownSourceDrawer } from './SourceDrawer';
 import './markdown.css';
 
 export function MarkdownSplitPane(props: MarkdownSplitPaneProps) {
-  const { text, documentPath, subscribeEdits, getEditSnapshot, showSource, onSave, registerSearchProvider, findBar } = props;
+  const { documentPath, showSource, onSave, registerSearchProvider, findBar } = props;
   const latest = useRef(props);
   useLayoutEffect(() => {
     latest.current = props;
   });
 
   // The text both surfaces show.
-  const [localText, setLocalTextState] = useState(() => getEditSnapshot(documentPath) ?? text);
-  const local = useRef(localText);
-  const echoes = useRef(new Echoes()).current;
-  const setLocalText = useCallback((next: string) => {
-    local.current = next;
-    setLocalTextState(next);
-  }, []);
-
-  /** A text from the workspace: taken unless it is the late echo of an edit made here. */
-  const fromWorkspace = useCallback(
-    (next: string | undefined) => {
-      if (next === undefined || echoes.take(next) || next === local.current) return;
-      echoes.clear();
-      setLocalText(next);
-    },
-    [echoes, setLocalText],
-  );
-  // The text from the workspace counts when it changes, not as the pane starts.
-  const lastText = useRef(text);
-  useEffect(() => {
-    if (text === lastText.current) return;
-    lastText.current = text;
-    fromWorkspace(text);
-  }, [text, fromWorkspace]);
-  useEffect(() => subscribeEdits(documentPath, () => fromWorkspace(getEditSnapshot(documentPath))), [subscribeEdits, getEditSnapshot, documentPath, fromWorkspace]);
-
-  /** An edit on either surface. */
-  const onEdit = useCallback(
-    (next: string) => {
-      if (next === local.current) return;
-      setLocalText(next);
-      echoes.remember(next);
-      latest.current.onChange(next);
-    },
-    [echoes, setLocalText],
-  );
+  const { localText, local, onEdit } = useLocalText(props);
 
   // The source drawer, and jumps to a source line that wait for it.
   const pendingLine = useRef<number | null>(null);
@@ -125,18 +91,7 @@ export function MarkdownSplitPane(props: MarkdownSplitPaneProps) {
       {!fullscreen && (
         <HybridSurface text={localText} documentPath={documentPath} context={context} onChange={onEdit} afterChange={rerunSearch} editorRef={hybrid} />
       )}
-      {showSource && !fullscreen && (
-        <div
-          role="separator"
-          tabIndex={0}
-          aria-orientation="vertical"
-          aria-valuemin={MIN_SOURCE_WIDTH}
-          aria-valuenow={drawer.sourceWidth}
-          aria-label="Resize markdown source drawer"
-          onPointerDown={onDividerDown}
-          className="tl-focus w-1.5 shrink-0 cursor-col-resize bg-transparent hover:bg-line"
-        />
-      )}
+      {showSource && !fullscreen && <SourceDivider label="Resize markdown source drawer" width={drawer.sourceWidth} onPointerDown={onDividerDown} />}
       {showSource && (
         <MarkdownSourceDrawer
           {...drawer.drawerProps}

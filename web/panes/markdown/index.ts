@@ -24,8 +24,8 @@ export const loadMarkdownPane = () => import('./MarkdownSplitPane');
 /** Export and sharing of the document's Markdown, in a chunk of its own. */
 export const loadMarkdownOutput = () => import('./export/export');
 
-/** In the source view the drawer's editor places the find bar; over the rendered document the workspace floats it. */
-function markdownFind(view: string): FindTraits {
+/** In the source view the drawer's editor places the find bar; over the rendered document the workspace floats it (the MDX pane's too). */
+export function markdownFind(view: string): FindTraits {
   return { ...floatingFind(), placement: () => (view === 'source' ? 'pane' : 'float') };
 }
 

@@ -1,8 +1,8 @@
 // MDX documents in the shell: like Markdown, plus the files its imports were
 // granted while rendering, released when the document closes.
 import { useMemo } from 'react';
-import { FIND_IN_PANE, type MdxSplitPaneProps, type PaneDescriptor } from '../../shell/services';
-import { loadMarkdownOutput, loadMarkdownPane, splitPaneProps } from '../markdown';
+import type { MdxSplitPaneProps, PaneDescriptor } from '../../shell/services';
+import { loadMarkdownOutput, markdownFind, splitPaneProps } from '../markdown';
 import { loadTextEditor } from '../text-editor';
 
 /** Extra paths granted to the backend while rendering the document. */
@@ -15,8 +15,8 @@ const grantsOf = (slice: unknown): readonly string[] => (slice as MdxSlice | und
 export const mdxPane: PaneDescriptor<MdxSplitPaneProps> = {
   name: 'mdx',
   formats: ['mdx'],
-  load: () => import('./MdxSource'),
-  preload: [loadMarkdownPane, loadTextEditor],
+  load: () => import('./MdxSplitPane'),
+  preload: [loadTextEditor],
   useProps: function useMdxProps(context) {
     const { hooks, active } = context;
     const onImportGranted = useMemo(
@@ -30,7 +30,7 @@ export const mdxPane: PaneDescriptor<MdxSplitPaneProps> = {
     return { ...splitPaneProps(context), onImportGranted, active };
   },
   scrollsItself: true,
-  find: () => FIND_IN_PANE,
+  find: markdownFind,
   zoom: (view) => (view === 'source' ? 'source' : 'reading'),
   released: (slice) => grantsOf(slice),
   // MDX leaves the app as the Markdown it is written in.
