@@ -74,7 +74,7 @@ void prepare()
 
 bool inside_site(fs::path const& path)
 {
-    return path.native().starts_with(site.native() + "/");
+    return path == site || path.native().starts_with(site.native() + "/");
 }
 
 }
@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::optional<std::string> const root_page = choice & 2 ? std::optional((root / "site/index.html").native()) : std::nullopt;
     // The nested page without the root is a site of its own: the folder sub/.
     fs::path const limit = (choice & 1) && !root_page ? site / "sub" : site;
-    auto const within = [&](fs::path const& path) { return path.native().starts_with(limit.native() + "/"); };
+    // The limit itself counts as inside ("." or ".." from a page at the top of its site).
+    auto const within = [&](fs::path const& path) { return path == limit || path.native().starts_with(limit.native() + "/"); };
 
     switch ((choice >> 2) % 4) {
     case 0:

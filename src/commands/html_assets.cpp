@@ -71,6 +71,10 @@ std::optional<std::string_view> extension_of(fs::path const& path)
 // The file system's own resolution: symbolic links, "." and ".." resolved.
 Result<fs::path> canonical_of(fs::path const& path)
 {
+    // The system would read the name only up to a NUL character: "page\0.png" is no file, not
+    // "page", and a reference that is a NUL alone is no file, not the folder it sits in.
+    if (path.native().find('\0') != std::string::npos)
+        return std::unexpected(path_error(ENOENT));
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)
         return std::unexpected(path_error(errno));

@@ -185,6 +185,14 @@ TEST_F(HtmlAssets, ContainmentIsJudgedOnResolvedPaths)
     auto const missing = resolve_contained_asset(pages, "gone.css", pages);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ErrorKind::FileNotFound);
+
+    // The system reads a name up to a NUL character: a reference holding one names no file, not
+    // the file or folder before it.
+    for (auto const rel : { std::string("LOGO.PNG\0.css", 13), std::string("\0", 1) }) {
+        auto const cut = resolve_contained_asset(pages, rel, pages);
+        ASSERT_FALSE(cut);
+        EXPECT_EQ(cut.error().kind, ErrorKind::FileNotFound);
+    }
 }
 
 TEST_F(HtmlAssets, ReadRelativeAsset)
@@ -408,6 +416,11 @@ TEST_F(HtmlAssets, GrantRelativeFile)
     auto const missing = grant_relative_file(state_, page_, "gone.md", std::nullopt);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ErrorKind::FileNotFound);
+
+    // Not the folder's index page the name before the NUL would lead to.
+    auto const cut = grant_relative_file(state_, page_, std::string("docs\0.md", 8), std::nullopt);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().kind, ErrorKind::FileNotFound);
 }
 
 TEST_F(HtmlAssets, OpenLinkedDocument)
