@@ -16,20 +16,13 @@
 #include <sodium.h>
 
 #include "base/text.h"
+#include "documents/document_file.h"
 #include "updates/updater.h"
 
 namespace {
 
 using namespace tessel;
 
-std::string base64(std::string_view bytes)
-{
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(),
-        sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);
-    return out;
-}
 
 std::string raw(unsigned char const* bytes, std::size_t length)
 {
@@ -64,9 +57,9 @@ struct Signed {
             package.size(), nullptr, 0);
         std::string const signature_bytes = sign(raw(digest.data(), digest.size()));
         std::string const comment = "timestamp:1700000000\tfile:tessel";
-        public_key = base64("untrusted comment: minisign public key\n" + base64("Ed" + id + raw(pk.data(), pk.size())) + "\n");
-        signature = base64("untrusted comment: signature from minisign secret key\n" + base64("ED" + id + signature_bytes)
-            + "\ntrusted comment: " + comment + "\n" + base64(sign(signature_bytes + comment)) + "\n");
+        public_key = documents::encode_base64("untrusted comment: minisign public key\n" + documents::encode_base64("Ed" + id + raw(pk.data(), pk.size())) + "\n");
+        signature = documents::encode_base64("untrusted comment: signature from minisign secret key\n" + documents::encode_base64("ED" + id + signature_bytes)
+            + "\ntrusted comment: " + comment + "\n" + documents::encode_base64(sign(signature_bytes + comment)) + "\n");
     }
 };
 

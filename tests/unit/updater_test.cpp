@@ -1,3 +1,4 @@
+#include "documents/document_file.h"
 #include "updates/updater.h"
 
 #include "temp_dir.h"
@@ -30,14 +31,6 @@ namespace {
 
 // ---- minisign files made with a throwaway key ----
 
-std::string base64(std::string_view bytes)
-{
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(),
-        sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);
-    return out;
-}
 
 std::string raw(unsigned char const* bytes, std::size_t length)
 {
@@ -67,7 +60,7 @@ struct TestKey {
     // The text of the .pub file.
     std::string public_file() const
     {
-        return "untrusted comment: minisign public key\n" + base64("Ed" + id + raw(pk.data(), pk.size())) + "\n";
+        return "untrusted comment: minisign public key\n" + documents::encode_base64("Ed" + id + raw(pk.data(), pk.size())) + "\n";
     }
 
     // The text of a .minisig file for `data`; "ED" signs the BLAKE2b-512 digest, "Ed" the data.
@@ -82,8 +75,8 @@ struct TestKey {
             signed_part = raw(digest.data(), digest.size());
         }
         std::string const signature = sign_raw(signed_part);
-        return "untrusted comment: signature from minisign secret key\n" + base64(std::string(alg) + id + signature)
-            + "\ntrusted comment: " + comment + "\n" + base64(sign_raw(signature + comment)) + "\n";
+        return "untrusted comment: signature from minisign secret key\n" + documents::encode_base64(std::string(alg) + id + signature)
+            + "\ntrusted comment: " + comment + "\n" + documents::encode_base64(sign_raw(signature + comment)) + "\n";
     }
 };
 
@@ -226,7 +219,7 @@ TEST(UpdaterSignature, AcceptsBothAlgorithms)
     TestKey const key;
     std::string const data = "the new executable\n";
     for (char const* alg : { "ED", "Ed" }) {
-        EXPECT_EQ(message_of(verify_signature(base64(key.public_file()), base64(key.signature_file(data, alg)), data)),
+        EXPECT_EQ(message_of(verify_signature(documents::encode_base64(key.public_file()), documents::encode_base64(key.signature_file(data, alg)), data)),
             "(success)")
             << alg;
     }
@@ -255,16 +248,16 @@ TEST(UpdaterSignature, RejectsWhatDoesNotVerify)
         { "other key id", same_bytes_other_id.signature_file(data), data, "update signature was made with a different key" },
         { "other key, same id", same_id_other_bytes.signature_file(data), data, "update signature does not match the package" },
         // A plain signature relabelled as prehashed (and the reverse) must not pass.
-        { "Ed relabelled ED", replace_once(key.signature_file(data, "Ed"), base64("Ed" + key.id).substr(0, 8),
-                                  base64("ED" + key.id).substr(0, 8)),
+        { "Ed relabelled ED", replace_once(key.signature_file(data, "Ed"), documents::encode_base64("Ed" + key.id).substr(0, 8),
+                                  documents::encode_base64("ED" + key.id).substr(0, 8)),
             data, "update signature does not match the package" },
-        { "ED relabelled Ed", replace_once(good, base64("ED" + key.id).substr(0, 8), base64("Ed" + key.id).substr(0, 8)),
+        { "ED relabelled Ed", replace_once(good, documents::encode_base64("ED" + key.id).substr(0, 8), documents::encode_base64("Ed" + key.id).substr(0, 8)),
             data, "update signature does not match the package" },
         { "tampered trusted comment", replace_once(good, "file:tessel", "file:evil"), data,
             "update signature's trusted comment does not verify" },
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(message_of(verify_signature(base64(key.public_file()), base64(c.signature), c.data)), c.expected)
+        EXPECT_EQ(message_of(verify_signature(documents::encode_base64(key.public_file()), documents::encode_base64(c.signature), c.data)), c.expected)
             << c.name;
     }
 }
@@ -275,7 +268,7 @@ TEST(UpdaterSignature, RejectsMalformedInput)
     std::string const data = "payload";
     std::string const pub = key.public_file();
     std::string const sig = key.signature_file(data);
-    std::string const key_line = base64("Ed" + key.id + raw(key.pk.data(), key.pk.size()));
+    std::string const key_line = documents::encode_base64("Ed" + key.id + raw(key.pk.data(), key.pk.size()));
 
     struct Case {
         char const* name;
@@ -283,23 +276,23 @@ TEST(UpdaterSignature, RejectsMalformedInput)
         std::string signature;   // already encoded
         char const* expected;
     } const cases[] = {
-        { "empty key", "", base64(sig), "malformed update public key" },
-        { "key not base64", "not base64!!", base64(sig), "malformed update public key" },
-        { "key without comment line", base64(key_line + "\n"), base64(sig), "malformed update public key" },
-        { "key with other algorithm", base64(replace_once(pub, key_line, base64("Xd" + key.id + raw(key.pk.data(), key.pk.size())))),
-            base64(sig), "malformed update public key" },
-        { "key too short", base64(replace_once(pub, key_line, base64("Ed" + key.id))), base64(sig), "malformed update public key" },
-        { "key with extra line", base64(pub + "junk\n"), base64(sig), "malformed update public key" },
-        { "empty signature", base64(pub), "", "malformed update signature" },
-        { "signature not base64", base64(pub), "%%%%", "malformed update signature" },
-        { "signature without trusted comment", base64(pub), base64(replace_once(sig, "trusted comment: ", "comment: ")),
+        { "empty key", "", documents::encode_base64(sig), "malformed update public key" },
+        { "key not base64", "not base64!!", documents::encode_base64(sig), "malformed update public key" },
+        { "key without comment line", documents::encode_base64(key_line + "\n"), documents::encode_base64(sig), "malformed update public key" },
+        { "key with other algorithm", documents::encode_base64(replace_once(pub, key_line, documents::encode_base64("Xd" + key.id + raw(key.pk.data(), key.pk.size())))),
+            documents::encode_base64(sig), "malformed update public key" },
+        { "key too short", documents::encode_base64(replace_once(pub, key_line, documents::encode_base64("Ed" + key.id))), documents::encode_base64(sig), "malformed update public key" },
+        { "key with extra line", documents::encode_base64(pub + "junk\n"), documents::encode_base64(sig), "malformed update public key" },
+        { "empty signature", documents::encode_base64(pub), "", "malformed update signature" },
+        { "signature not base64", documents::encode_base64(pub), "%%%%", "malformed update signature" },
+        { "signature without trusted comment", documents::encode_base64(pub), documents::encode_base64(replace_once(sig, "trusted comment: ", "comment: ")),
             "malformed update signature" },
-        { "signature truncated", base64(pub), base64(sig.substr(0, sig.find("trusted comment"))), "malformed update signature" },
-        { "unknown signature algorithm", base64(pub),
-            base64(replace_once(sig, base64("ED" + key.id).substr(0, 8), base64("XX" + key.id).substr(0, 8))),
+        { "signature truncated", documents::encode_base64(pub), documents::encode_base64(sig.substr(0, sig.find("trusted comment"))), "malformed update signature" },
+        { "unknown signature algorithm", documents::encode_base64(pub),
+            documents::encode_base64(replace_once(sig, documents::encode_base64("ED" + key.id).substr(0, 8), documents::encode_base64("XX" + key.id).substr(0, 8))),
             "malformed update signature" },
-        { "short global signature", base64(pub),
-            base64(sig.substr(0, sig.rfind('\n', sig.size() - 2) + 1) + base64("short") + "\n"), "malformed update signature" },
+        { "short global signature", documents::encode_base64(pub),
+            documents::encode_base64(sig.substr(0, sig.rfind('\n', sig.size() - 2) + 1) + documents::encode_base64("short") + "\n"), "malformed update signature" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(message_of(verify_signature(c.public_key, c.signature, data)), c.expected) << c.name;
@@ -309,8 +302,8 @@ TEST(UpdaterSignature, ToleratesLineBreaksInTheEncodedFiles)
 {
     TestKey const key;
     std::string const data = "payload";
-    std::string pub = base64(key.public_file());
-    std::string sig = base64(key.signature_file(data));
+    std::string pub = documents::encode_base64(key.public_file());
+    std::string sig = documents::encode_base64(key.signature_file(data));
     pub.insert(76, "\n");
     sig.insert(76, "\r\n");
     EXPECT_EQ(message_of(verify_signature(pub, sig, data)), "(success)");
@@ -529,8 +522,8 @@ TEST_F(UpdaterDownload, ChecksDownloadsAndInstalls)
     Server server;
     server.route("/pkg", { 302, "", "Location: /files/pkg\r\n" });
     server.route("/files/pkg", { 200, package });
-    server.route(manifest_target, { 200, manifest(server.base(), base64(key.signature_file(package))) });
-    Settings const settings = test_settings(server.base() + "/", base64(key.public_file()));
+    server.route(manifest_target, { 200, manifest(server.base(), documents::encode_base64(key.signature_file(package))) });
+    Settings const settings = test_settings(server.base() + "/", documents::encode_base64(key.public_file()));
 
     auto found = check(settings);
     ASSERT_TRUE(found) << found.error().message;
@@ -560,11 +553,11 @@ TEST_F(UpdaterDownload, UnannouncedLengthReportsNoTotal)
 {
     Server server;
     server.route("/pkg", { 200, package, "", false });
-    Release const release { "1.3.0", "patch", "", "", server.url("/pkg"), base64(key.signature_file(package)) };
+    Release const release { "1.3.0", "patch", "", "", server.url("/pkg"), documents::encode_base64(key.signature_file(package)) };
 
     std::vector<std::optional<std::uint64_t>> totals;
     std::uint64_t last = 0;
-    auto const installed = download_and_install(test_settings("", base64(key.public_file())), release, exe,
+    auto const installed = download_and_install(test_settings("", documents::encode_base64(key.public_file())), release, exe,
         [&](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
             totals.push_back(total);
             last = downloaded;
@@ -580,8 +573,8 @@ TEST_F(UpdaterDownload, FailuresLeaveTheExecutableAlone)
     Server server;
     server.route("/pkg", { 200, package });
     server.route("/to-file", { 302, "", "Location: file://" + exe.string() + "\r\n" });
-    std::string const public_key = base64(key.public_file());
-    std::string const good = base64(key.signature_file(package));
+    std::string const public_key = documents::encode_base64(key.public_file());
+    std::string const good = documents::encode_base64(key.signature_file(package));
 
     struct Case {
         char const* name;
@@ -592,9 +585,9 @@ TEST_F(UpdaterDownload, FailuresLeaveTheExecutableAlone)
         { "missing package", test_settings("", public_key), { "1.3.0", "", "", "", server.url("/gone"), good },
             "the update server answered HTTP 404 for " },
         { "signature of other bytes", test_settings("", public_key),
-            { "1.3.0", "", "", "", server.url("/pkg"), base64(key.signature_file(package + "!")) },
+            { "1.3.0", "", "", "", server.url("/pkg"), documents::encode_base64(key.signature_file(package + "!")) },
             "update signature does not match the package" },
-        { "signed by another key", test_settings("", base64(TestKey().public_file())),
+        { "signed by another key", test_settings("", documents::encode_base64(TestKey().public_file())),
             { "1.3.0", "", "", "", server.url("/pkg"), good }, "update signature was made with a different key" },
         { "no public key", test_settings("", ""), { "1.3.0", "", "", "", server.url("/pkg"), good },
             "no update public key is configured" },
