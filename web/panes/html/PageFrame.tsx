@@ -5,8 +5,8 @@
 // pane goes through the bridge's messages; a message counts only when it comes
 // from this frame's window with this pane's session id.
 import { useEffect, useImperativeHandle, useRef, type CSSProperties, type Ref } from 'react';
-import { useFramedSearchProvider, type FramedFindRequest, type RegisterSearchProvider } from '../../shell/services';
-import { acceptFrameMessage, sendToFrame, type PaneRequest, type TargetDescription } from './bridge';
+import { useFramedSearchProvider, type RegisterSearchProvider } from '../../shell/services';
+import { acceptFrameMessage, findRequest, sendToFrame, type PaneRequest, type TargetDescription } from './bridge';
 import { printFailed, printPage } from './printing';
 
 /** How long the pane waits for the page's markup when it prints. */
@@ -48,17 +48,6 @@ export interface PageFrameProps {
   events: PreviewEvents;
   handle: Ref<PreviewHandle>;
 }
-
-const findRequest = (request: FramedFindRequest): PaneRequest => {
-  switch (request.type) {
-    case 'find':
-      return request;
-    case 'step':
-      return { type: 'find-step', requestId: request.requestId, delta: request.delta };
-    case 'clear':
-      return { type: 'find-clear' };
-  }
-};
 
 export function PageFrame({ safe, themeKey, html, nonce, sessionId, colorScheme, style, searchable, registerSearchProvider, events, handle }: PageFrameProps) {
   const frame = useRef<HTMLIFrameElement>(null);

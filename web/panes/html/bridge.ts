@@ -1,6 +1,7 @@
 // The pane's side of the interactive page's bridge: the script appended to the
 // page, the messages the page may send (each checked for its sender, session
 // id and shape) and the requests the pane sends.
+import type { FramedFindRequest } from '../../shell/services';
 import frameBridge from './frameBridge.js?raw';
 
 const PREFIX = 'tessel:interactive-html-';
@@ -40,6 +41,20 @@ export type PaneRequest =
   | { type: 'inspect-mode'; active: boolean }
   | { type: 'scroll-to-inspect' }
   | { type: 'print' };
+
+/** The find bar's request to a framed page, as the bridge script in the frame reads it. */
+export type FindRequest = Extract<PaneRequest, { type: 'find' | 'find-step' | 'find-clear' }>;
+
+export function findRequest(request: FramedFindRequest): FindRequest {
+  switch (request.type) {
+    case 'find':
+      return request;
+    case 'step':
+      return { type: 'find-step', requestId: request.requestId, delta: request.delta };
+    case 'clear':
+      return { type: 'find-clear' };
+  }
+}
 
 /** A string as a JavaScript literal that can never end the script element it is written into. */
 const literal = (text: string): string => JSON.stringify(text).replace(/</g, '\\u003c');

@@ -8,10 +8,10 @@ import {
   PRINT_EVENT,
   useFramedSearchProvider,
   useSettings,
-  type FramedFindRequest,
   type OnOpenPath,
   type RegisterSearchProvider,
 } from '../../shell/services';
+import { findRequest } from '../html/bridge';
 import { printFailed, printPage } from '../html/printing';
 import { ErrorCard } from './ErrorCard';
 import { frameDocument, frameThemeCss } from './frame';
@@ -36,17 +36,6 @@ export interface MdxPreviewProps {
   onOpenPath: OnOpenPath;
   onImportGranted(entryPath: string, grantedPath: string): void;
 }
-
-const findRequest = (request: FramedFindRequest): PaneRequest => {
-  switch (request.type) {
-    case 'find':
-      return request;
-    case 'step':
-      return { type: 'find-step', requestId: request.requestId, delta: request.delta };
-    case 'clear':
-      return { type: 'find-clear' };
-  }
-};
 
 const randomNonce = (): string => [...crypto.getRandomValues(new Uint8Array(16))].map((byte) => byte.toString(16).padStart(2, '0')).join('');
 
