@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import type { PDFDocumentLoadingTask, PDFDocumentProxy } from 'pdfjs-dist/types/src/display/api';
 import { loadPdfjs, openDocument, type Pdfjs } from './pdfjs';
 import { openSource } from './source';
+import { takeWarm } from './warm';
 import type { Size } from './zoom';
 
 export const PASSWORD_REQUIRED = 'Password required to open this PDF.';
@@ -52,7 +53,7 @@ export function useDocument(url: string | undefined, onOpened?: () => void) {
     };
     (async () => {
       const pdfjs = await loadPdfjs();
-      const source = await openSource(pdfjs, url, abort.signal, fail);
+      const source = await openSource(pdfjs, url, abort.signal, fail, takeWarm(url) ?? undefined);
       if (abort.signal.aborted) return;
       const loading = await openDocument(source);
       task = loading;

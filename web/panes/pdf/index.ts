@@ -3,6 +3,7 @@
 // function. Without one (the pane not shown yet), the file prints from its
 // stream URL as page images.
 import { errorMessage, FIND_IN_PANE, logError, PRINT_FAILED, printPdfUrl, type PaneDescriptor, type PdfLoader, type PdfViewerProps } from '../../shell/services';
+import { warmDocument } from './warm';
 
 /** Prints the file behind a stream URL as page images; false without a URL. */
 async function printFromUrl(url: string | undefined): Promise<boolean> {
@@ -15,6 +16,7 @@ export const pdfPane: PaneDescriptor<PdfViewerProps> = {
   name: 'pdf',
   formats: ['pdf'],
   load: () => import('./PdfViewer'),
+  warm: warmDocument,
   useProps: ({ doc, active, findBar, viewMeta, callbacks }) => ({
     url: doc.assetUrl,
     active,

@@ -141,6 +141,15 @@ export class PageRenderer {
     }
     this.observer = new IntersectionObserver((entries) => this.onIntersect(entries), { root: this.scroller, rootMargin: RENDER_MARGIN });
     for (const frame of this.frames.values()) this.observer.observe(frame);
+    // The current page starts drawing at once: the observer's first report comes only once every
+    // frame is laid out, which in a long document is a good part of the wait. Its report then
+    // adds the neighbours, or takes the page back if it is not in view after all.
+    const current = this.currentPage();
+    if (this.frames.has(current)) {
+      this.visible.add(current);
+      this.waiting.add(current);
+      this.pump();
+    }
   }
 
   private onIntersect(entries: IntersectionObserverEntry[]): void {

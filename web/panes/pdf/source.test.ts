@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { fetchFailure, fetchRange, readsInRanges, totalOfContentRange, WHOLE_FILE_LIMIT } from './source';
+import { fetchFailure, fetchRange, readsInRanges, readStart, totalOfContentRange, WHOLE_FILE_LIMIT } from './source';
 
 describe('reading a large file in ranges', () => {
   it.each([
@@ -40,5 +40,22 @@ describe('reading a large file in ranges', () => {
     const fetcher = async () => new Response(null, { status: 403, statusText: 'Forbidden' });
     await expect(fetchRange('u', 0, 1, new AbortController().signal, fetcher as unknown as typeof fetch)).rejects.toThrow('PDF fetch failed: 403 Forbidden');
     expect(fetchFailure({ status: 500, statusText: '' }).message).toBe('PDF fetch failed: 500');
+  });
+
+  it.each([
+    [1000, 'the whole file'],
+    [WHOLE_FILE_LIMIT + 1, 'its length'],
+  ])('the first read of a file of %s bytes gives %s', async (length) => {
+    const fetcher = vi.fn(async (_url: string, init?: RequestInit) =>
+      init?.method === 'HEAD' ? new Response(null, { headers: { 'Content-Length': String(length) } }) : new Response(new Uint8Array(3)),
+    );
+    const first = await readStart('u', new AbortController().signal, fetcher as unknown as typeof fetch);
+    if (readsInRanges(length)) {
+      expect(first).toBe(length);
+      expect(fetcher).toHaveBeenCalledTimes(1);
+    } else {
+      expect(first).toEqual(new Uint8Array(3));
+      expect(fetcher).toHaveBeenCalledTimes(2);
+    }
   });
 });

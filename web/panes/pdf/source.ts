@@ -52,13 +52,27 @@ export async function fetchRange(url: string, begin: number, end: number, signal
   return response.status === 200 && bytes.length > end - begin ? bytes.slice(begin, end) : bytes;
 }
 
+/** The whole file's bytes when it is small enough to fetch in one request, else its length. */
+export async function readStart(url: string, signal: AbortSignal, fetcher: Fetch = fetch): Promise<Uint8Array | number> {
+  const length = await probeLength(url, signal, fetcher);
+  return readsInRanges(length) ? length : fetchWhole(url, signal, fetcher);
+}
+
 /**
  * The source PDF.js opens: the whole file's bytes, or a range transport for a large file.
- * `onError` hears a range that could not be fetched (not after the signal aborted).
+ * `onError` hears a range that could not be fetched (not after the signal aborted). `start` is
+ * the file's first read when it was begun before (see warm.ts).
  */
-export async function openSource(pdfjs: Pdfjs, url: string, signal: AbortSignal, onError: (error: unknown) => void): Promise<DocumentSource> {
-  const length = await probeLength(url, signal);
-  if (!readsInRanges(length)) return { data: await fetchWhole(url, signal) };
+export async function openSource(
+  pdfjs: Pdfjs,
+  url: string,
+  signal: AbortSignal,
+  onError: (error: unknown) => void,
+  start: Promise<Uint8Array | number> = readStart(url, signal),
+): Promise<DocumentSource> {
+  const first = await start;
+  if (typeof first !== 'number') return { data: first };
+  const length = first;
   const range: PDFDataRangeTransport = new pdfjs.PDFDataRangeTransport(length, null);
   range.requestDataRange = (begin: number, end: number) => {
     fetchRange(url, begin, end, signal).then(
