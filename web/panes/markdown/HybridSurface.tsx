@@ -40,7 +40,8 @@ export function HybridSurface({ text, documentPath, context, onChange, afterChan
     latest.current = { text, onChange, afterChange };
   });
 
-  useEffect(() => {
+  // Made before the pane's first paint, so that the document shows in the same frame as the pane.
+  useLayoutEffect(() => {
     const place = host.current;
     if (!place) return;
     const started = performance.now();

@@ -1,7 +1,6 @@
 // Markdown documents in the shell, and every document of a format no other pane
 // serves: a rendered view and the source, switched in the title bar.
 import { floatingFind, type FindTraits, type MarkdownSplitPaneProps, type PaneDescriptor, type PaneContext, type SplitPaneProps } from '../../shell/services';
-import { loadTextEditor } from '../text-editor';
 
 /** The props the Markdown and MDX panes share. */
 export function splitPaneProps({ doc, view, text, findBar, callbacks, edits }: PaneContext): SplitPaneProps {
@@ -33,7 +32,6 @@ export const markdownPane: PaneDescriptor<MarkdownSplitPaneProps> = {
   name: 'markdown',
   formats: ['md', 'unknown'],
   load: loadMarkdownPane,
-  preload: [loadTextEditor],
   useProps: (context) => ({ ...splitPaneProps(context), onChangeView: context.callbacks.onChangeView }),
   // The rendered document and the drawer scroll side by side, each on its own.
   scrollsItself: true,

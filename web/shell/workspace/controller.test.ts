@@ -42,6 +42,21 @@ describe('opening', () => {
     expect(backend.calls()).toEqual([]);
   });
 
+  it("starts loading the pane's code on the name's format while the file is read, and its early work once it is", async () => {
+    const backend = installFakeBackend({ '/d/a.md': '# A' });
+    const preload = vi.fn((_format: string, _doc?: unknown) => {
+      reads.push(backend.calls('read_document').length);
+    });
+    const reads: number[] = [];
+    ws = createWorkspaceController({ notify: () => {}, origin: 'http://tessel.localhost', preload });
+    await ws.open('/d/a.md');
+    expect(preload.mock.calls.map(([format, doc]) => [format, doc === undefined ? null : (doc as { path: string }).path])).toEqual([
+      ['md', null],
+      ['md', '/d/a.md'],
+    ]);
+    expect(reads).toEqual([0, 1]);
+  });
+
   it('reads into a tab, records it as recent, watches it, and re-opening replaces it in place', async () => {
     const backend = installFakeBackend({ '/d/a.md': '# A', '/d/b.txt': 'b' });
     controller();

@@ -13,7 +13,7 @@ import {
   type RecentFile,
 } from '../bridge';
 import { logEvent, logPerf } from '../diagnostics';
-import { traitsOf } from '../formats';
+import { detectFormat, traitsOf } from '../formats';
 import { readFileDraft } from '../saving';
 import { fileDraftKey, storageRemove } from '../settings/storage';
 import type { Core, OpenOptions } from './core';
@@ -55,6 +55,8 @@ export function createOpening(core: Core) {
       return null;
     }
     update((s) => ({ ...s, openingPath: path }));
+    // The pane's code loads while the file is read, on the format its name tells.
+    core.preload?.(detectFormat(path));
     try {
       const record = await readDocument(path);
       await opts.after?.catch(() => {});
