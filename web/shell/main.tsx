@@ -5,7 +5,9 @@ import { App } from './App';
 import { installWindowOpenOverride, listenDropDebug } from './bridge';
 import { installDiagnostics, markBundleStart } from './diagnostics';
 import { ErrorBoundary } from './ErrorBoundary';
+import { beginEarlyOpen } from './session/early';
 import { SettingsProvider } from './settings';
+import { preloadPane } from './workspace';
 import { showWindowOnce } from './window';
 
 markBundleStart();
@@ -17,6 +19,8 @@ function boot(): void {
   installDiagnostics();
   installWindowOpenOverride();
   void listenDropDebug();
+  // The files asked for on the command line are read while the workspace is put on screen.
+  beginEarlyOpen(preloadPane);
 
   // The webview's own context menu (reload, inspect) has no place in the app;
   // the content plane opens its own menu from its own listener.

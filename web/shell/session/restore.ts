@@ -1,7 +1,8 @@
 // Bringing the workspace back at start-up: drafts with their text, the file
 // tabs of the last run, the tab that was active, a setup-recovery snapshot,
 // and last the files the system asked the app to open.
-import { grantKnownFileToken, initialOpenPaths, listen, loadSession, type SessionTab } from '../bridge';
+import { grantKnownFileToken, loadSession, type SessionTab } from '../bridge';
+import { listenForFiles, takeInitialPaths } from './early';
 import type { ToastKind } from '../saving/host';
 import { purgeStaleDraftKeys, readDraftSession } from './draftSession';
 import { readDraftText } from '../saving/drafts';
@@ -29,9 +30,9 @@ export interface RestoreHost {
   markStartupComplete(): void;
   /** The workspace shows "Restoring session…" while this is on and documents are open. */
   setRestoring(on: boolean): void;
-  /** The paths that waited for the UI; the bridge command by default. */
+  /** The paths that waited for the UI; those taken as the page started, or the bridge command's, by default. */
   initialOpenPaths?(): Promise<string[]>;
-  /** Subscribes to the backend's "open-file"; the bridge event by default. */
+  /** Subscribes to the backend's "open-file"; the subscription made as the page started, or the bridge event, by default. */
   listenOpenFile?(handler: (path: string) => void): Promise<() => void>;
 }
 
@@ -42,22 +43,6 @@ export interface RestoreOutcome {
   missing: number;
   /** Ends the "open-file" subscription. */
   unlisten: () => void;
-}
-
-function eventPath(payload: unknown): string | null {
-  if (typeof payload === 'string') return payload || null;
-  if (typeof payload === 'object' && payload !== null) {
-    const path = (payload as { path?: unknown }).path;
-    return typeof path === 'string' && path !== '' ? path : null;
-  }
-  return null;
-}
-
-function listenOpenFile(handler: (path: string) => void): Promise<() => void> {
-  return listen<unknown>('open-file', (payload) => {
-    const path = eventPath(payload);
-    if (path) handler(path);
-  });
 }
 
 interface FileRestore {
@@ -103,7 +88,7 @@ export async function restoreAtStartup(host: RestoreHost): Promise<RestoreOutcom
   // Subscribed first, so a file sent by the system during start-up is not lost.
   let unlisten: () => void = () => {};
   try {
-    unlisten = await (host.listenOpenFile ?? listenOpenFile)((path) => void host.open(path));
+    unlisten = await (host.listenOpenFile ?? listenForFiles)((path) => void host.open(path));
   } catch {
     // Without the event, files still arrive through the initial paths.
   }
@@ -111,7 +96,7 @@ export async function restoreAtStartup(host: RestoreHost): Promise<RestoreOutcom
 
   let initial: string[];
   try {
-    [initial] = await Promise.all([(host.initialOpenPaths ?? initialOpenPaths)(), host.loadRecent()]);
+    [initial] = await Promise.all([(host.initialOpenPaths ?? takeInitialPaths)(), host.loadRecent()]);
   } catch {
     host.setRestoring(false);
     return outcome;

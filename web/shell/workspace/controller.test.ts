@@ -3,6 +3,7 @@ import { removeFakeShell } from '../testShell';
 import { createWorkspaceController, type WorkspaceController } from './controller';
 import { recentUrls } from './recentUrls';
 import { OPEN_URL_INVALID, OPEN_URL_OWN_ORIGIN, RELOAD_FAILED, URL_DIALOG_INVALID } from './rules';
+import { beginEarlyOpen, resetEarlyOpen, takeInitialPaths } from '../session/early';
 import { installFakeBackend } from './testBackend';
 
 let clock = 100_000;
@@ -55,6 +56,18 @@ describe('opening', () => {
       ['md', '/d/a.md'],
     ]);
     expect(reads).toEqual([0, 1]);
+  });
+
+  it('takes over the read of a file asked for at start instead of reading it again', async () => {
+    const backend = installFakeBackend({ '/d/a.md': '# A' }, { initial_open_paths: () => ['/d/a.md'] });
+    beginEarlyOpen(() => {});
+    expect(await takeInitialPaths()).toEqual(['/d/a.md']);
+    controller();
+    await ws.open('/d/a.md');
+    expect(ws.getState().openDocs[0]!.content).toBe('# A');
+    await ws.open('/d/a.md');
+    expect(backend.calls('read_document')).toHaveLength(2);
+    resetEarlyOpen();
   });
 
   it('reads into a tab, records it as recent, watches it, and re-opening replaces it in place', async () => {

@@ -15,6 +15,7 @@ import {
 import { logEvent, logPerf } from '../diagnostics';
 import { detectFormat, traitsOf } from '../formats';
 import { readFileDraft } from '../saving';
+import { takeEarlyRead } from '../session/early';
 import { fileDraftKey, storageRemove } from '../settings/storage';
 import type { Core, OpenOptions } from './core';
 import { rememberUrl } from './recentUrls';
@@ -58,7 +59,7 @@ export function createOpening(core: Core) {
     // The pane's code loads while the file is read, on the format its name tells.
     core.preload?.(detectFormat(path));
     try {
-      const record = await readDocument(path);
+      const record = await (takeEarlyRead(path) ?? readDocument(path));
       await opts.after?.catch(() => {});
       const detail = `${record.format}:${record.displayName}`;
       logPerf('open:read', started, detail);
