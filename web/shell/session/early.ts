@@ -30,7 +30,7 @@ function eventPath(payload: unknown): string | null {
 }
 
 /** Subscribes to the backend's "open-file". */
-export function listenOpenFile(handler: Handler): Promise<() => void> {
+function listenOpenFile(handler: Handler): Promise<() => void> {
   return listen<unknown>('open-file', (payload) => {
     const path = eventPath(payload);
     if (path) handler(path);
