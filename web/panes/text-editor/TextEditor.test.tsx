@@ -7,8 +7,8 @@ import type { SearchProvider } from '../../shell/find/types';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider, type Settings } from '../../shell/settings';
 import { render, stubLayout } from '../../shell/testRender';
 import { SLICED_BUILD_CHARS } from './document';
-import { LARGE_DOCUMENT_CHARS } from './language';
-import { LARGE_CHANGE_DELAY_MS, TextEditor, type TextEditorProps } from './TextEditor';
+import { flushPendingEdits } from '../../shell/saving';
+import { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS, TextEditor, type TextEditorProps } from './TextEditor';
 
 beforeAll(stubLayout);
 
@@ -437,11 +437,11 @@ describe('TextEditor', () => {
     expect(view.state.selection.main.head).toBe(1 + embed.length);
   });
 
-  it('reports a large document once typing pauses, and at once on save', async () => {
+  it('reports a long document once typing pauses, and at once on save or when the workspace asks', async () => {
     vi.useFakeTimers();
     const onChange = vi.fn();
     const onSave = vi.fn();
-    const text = 'x'.repeat(LARGE_DOCUMENT_CHARS + 10);
+    const text = 'x'.repeat(DEFERRED_REPORT_CHARS + 10);
     const m = await mount({ text, onChange, onSave });
     await act(() => vi.runAllTimersAsync());
     const view = m.view();
@@ -455,6 +455,12 @@ describe('TextEditor', () => {
     key(view, { key: 's', ctrlKey: true });
     expect(onChange).toHaveBeenCalledTimes(2);
     expect(onSave).toHaveBeenCalledTimes(1);
+    // Closing or saving from outside the editor takes what it holds back first.
+    typeAt(view, 0, '<');
+    expect(onChange).toHaveBeenCalledTimes(2);
+    act(() => flushPendingEdits());
+    expect(onChange).toHaveBeenCalledTimes(3);
+    expect(onChange.mock.calls[2][0].startsWith('<>')).toBe(true);
   });
 
   it('builds a long document between frames behind the skeleton, ending on the newest text', async () => {

@@ -5,7 +5,7 @@ import { foldAll, unfoldAll } from '@codemirror/language';
 import { Annotation, EditorSelection, EditorState, type Text } from '@codemirror/state';
 import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import { isTabKey, PaneSkeleton, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
+import { isTabKey, PaneSkeleton, PENDING_EDITS_EVENT, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
 import { usePrintWholeText } from './print';
@@ -54,6 +54,12 @@ const fromOutside = Annotation.define<boolean>();
 
 /** On large documents changes reach the owner once typing pauses this long. */
 export const LARGE_CHANGE_DELAY_MS = 400;
+/**
+ * Documents longer than this report their text once typing pauses: joining the whole text and
+ * handing it to the workspace on every key costs more than a frame. Saving and closing take the
+ * held-back text first (see the pending-edits event).
+ */
+export const DEFERRED_REPORT_CHARS = 200_000;
 
 /** How many reported texts, and characters, are remembered while their echo is awaited. */
 const MAX_UNECHOED = 64;
@@ -256,6 +262,14 @@ export function TextEditor(props: TextEditorProps) {
     return editorActions;
   });
 
+  // Whatever reads the documents' text to save it, or to decide whether closing loses work, first
+  // takes the text held back while typing goes on.
+  useEffect(() => {
+    const flush = () => actions.flush();
+    window.addEventListener(PENDING_EDITS_EVENT, flush);
+    return () => window.removeEventListener(PENDING_EDITS_EVENT, flush);
+  }, [actions]);
+
   // The editor is created once; every later option change reconfigures it. A long text is first
   // turned into a document in slices, with the loading skeleton shown meanwhile.
   const [preparing, setPreparing] = useState(() => props.text.length > SLICED_BUILD_CHARS);
@@ -299,7 +313,7 @@ export function TextEditor(props: TextEditorProps) {
         if (!update.docChanged) return;
         if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
         // Turning a huge document into one string on every keystroke would stall typing.
-        if (update.state.doc.length > LARGE_DOCUMENT_CHARS) actions.schedule();
+        if (update.state.doc.length > DEFERRED_REPORT_CHARS) actions.schedule();
         else actions.report(update.state.doc);
       }),
       EditorView.domEventHandlers({

@@ -1,6 +1,6 @@
 // Activation, the tab order, and closing and reopening tabs.
 import { revokePath } from '../bridge';
-import { closeAllPlan, closePlan } from '../saving';
+import { closeAllPlan, closePlan, flushPendingEdits } from '../saving';
 import type { Core } from './core';
 import { paneFor } from './registry';
 import { activate as activateIn, closeDoc, moveTab, popClosed } from './state';
@@ -21,6 +21,7 @@ export function createClosing(core: Core) {
   function requestClose(path: string): void {
     const record = doc(path);
     if (!record) return;
+    flushPendingEdits();
     const plan = closePlan(record, core.isDirty(record), getState().activePath);
     if (plan.close) {
       doClose(path);
@@ -48,6 +49,7 @@ export function createClosing(core: Core) {
   }
 
   function closeAll(): void {
+    flushPendingEdits();
     const plan = closeAllPlan(getState().openDocs, core.isDirty);
     for (const path of plan.closeNow) doClose(path);
     if (plan.ask === null) return;

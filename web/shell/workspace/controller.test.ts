@@ -4,6 +4,7 @@ import { createWorkspaceController, type WorkspaceController } from './controlle
 import { recentUrls } from './recentUrls';
 import { OPEN_URL_INVALID, OPEN_URL_OWN_ORIGIN, RELOAD_FAILED, URL_DIALOG_INVALID } from './rules';
 import { beginEarlyOpen, resetEarlyOpen, takeInitialPaths } from '../session/early';
+import { PENDING_EDITS_EVENT } from '../saving';
 import { installFakeBackend } from './testBackend';
 
 let clock = 100_000;
@@ -175,6 +176,28 @@ describe('clipboard', () => {
 });
 
 describe('closing and reopening', () => {
+  it("takes the edits an editor holds back before deciding whether closing or quitting loses work", async () => {
+    installFakeBackend({ '/d/a.md': 'a' });
+    controller();
+    await ws.open('/d/a.md');
+    // An editor holding back the text typed last, as a long document's editor does while typing goes on.
+    let held: string | null = 'a, typed';
+    const editor = () => {
+      if (held !== null) ws.edits.setEdit('/d/a.md', held);
+      held = null;
+    };
+    window.addEventListener(PENDING_EDITS_EVENT, editor);
+    try {
+      ws.onCloseRequested();
+      expect(ws.getState().quitPrompt).toEqual(['a.md']);
+      ws.answerQuit(false);
+      ws.requestClose('/d/a.md');
+      expect(ws.getState().closePrompt).toBe('/d/a.md');
+    } finally {
+      window.removeEventListener(PENDING_EDITS_EVENT, editor);
+    }
+  });
+
   it('asks before closing an edited document and closes a clean one at once', async () => {
     installFakeBackend({ '/d/a.md': 'a', '/d/b.md': 'b' });
     controller();

@@ -1,6 +1,6 @@
 // Quitting: unsaved work that would be lost holds the window open and asks.
 import { closeAnswered, destroyWindow } from '../bridge';
-import { quitCheck } from '../saving';
+import { flushPendingEdits, quitCheck } from '../saving';
 import type { Core } from './core';
 
 export function createQuitting(core: Core) {
@@ -12,6 +12,7 @@ export function createQuitting(core: Core) {
    */
   function onCloseRequested(): void {
     void closeAnswered();
+    flushPendingEdits();
     const check = quitCheck(getState().openDocs, core.isDirty, core.titleFor);
     if (!check.block) {
       quitNow();

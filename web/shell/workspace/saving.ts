@@ -1,6 +1,6 @@
 // The workspace's side of saving: the host the saver and the panes' hooks act
 // through, the save commands of the UI, the "Save changes?" answer and printing.
-import { answerSaveChanges, createSaver, onPrint, type CloseChoice, type SaveHost } from '../saving';
+import { answerSaveChanges, createSaver, flushPendingEdits, onPrint, type CloseChoice, type SaveHost } from '../saving';
 import type { Core } from './core';
 import type { PaneHooksContext } from './descriptor';
 import { paneFor } from './registry';
@@ -53,17 +53,20 @@ export function createSaving(core: Core, registrations: Registrations) {
 
   /** Saves a document where it is (a draft goes to Save As); answers the saved path or null. */
   function onSave(path: string, opts: { silent?: boolean } = {}): Promise<string | null> {
+    flushPendingEdits();
     const record = doc(path);
     return record ? saver.onSave(record, opts) : Promise.resolve(null);
   }
 
   function onSaveAs(path: string): Promise<string | null> {
+    flushPendingEdits();
     const record = doc(path);
     return record ? saver.onSaveAs(record) : Promise.resolve(null);
   }
 
   /** The save command of the UI (Ctrl+S, the status bar, the panes' own save): the pane may save its own way. */
   async function saveCommand(path: string): Promise<void> {
+    flushPendingEdits();
     const record = doc(path);
     if (!record) return;
     const own = paneFor(record.format).saving?.command;
