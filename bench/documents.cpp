@@ -49,7 +49,7 @@ void report(char const* what, std::size_t bytes, double ms)
     std::printf("%-52s median %9.2f ms  %9.1f MiB/s\n", what, ms, double(bytes) / MiB / (ms / 1000.0));
 }
 
-[[noreturn]] void fail(std::string const& text)
+[[noreturn]] void stop(std::string const& text)
 {
     std::fprintf(stderr, "tessel_bench_documents: %s\n", text.c_str());
     std::exit(1);
@@ -72,7 +72,7 @@ std::string latin1_text(std::size_t size)
 void write_file(fs::path const& path, std::string_view bytes)
 {
     if (auto written = documents::write_binary_with_backup(path, bytes); !written)
-        fail(path.string() + ": " + written.error());
+        stop(path.string() + ": " + written.error().message);
 }
 
 }
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     if (temporary) {
         std::string pattern = (fs::temp_directory_path() / "tessel-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
-            fail("cannot create a temporary folder");
+            stop("cannot create a temporary folder");
         folder = pattern;
     } else {
         folder = argv[1];
@@ -97,10 +97,10 @@ int main(int argc, char** argv)
     write_file(latin1, latin1_text(20 * MiB));
     auto const bytes = documents::read_whole_file(latin1, documents::text_read_limit, documents::too_large::text_read);
     if (!bytes)
-        fail(bytes.error());
+        stop(bytes.error().message);
     double const read_text_ms = median_ms([&] {
         if (!documents::read_whole_file(latin1, documents::text_read_limit, documents::too_large::text_read))
-            fail("reading the text failed");
+            stop("reading the text failed");
     });
     report("read_whole_file, 20 MiB text", bytes->size(), read_text_ms);
     report("utf8::is_valid, 20 MiB windows-1252", bytes->size(), median_ms([&] { utf8::is_valid(*bytes); }));
@@ -130,13 +130,13 @@ int main(int argc, char** argv)
     double const range_ms = median_ms([&] {
         int const fd = ::open(large.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::pread(fd, range.data(), range.size(), off_t(100 * MiB)) != ssize_t(range.size()))
-            fail("positioned read failed");
+            stop("positioned read failed");
         ::close(fd);
     });
     report("pread, 1 MiB at 100 MiB of 150 MiB", MiB, range_ms);
     double const whole_ms = median_ms([&] {
         if (!documents::read_whole_file(large, 200 * MiB, "too large"))
-            fail("whole read failed");
+            stop("whole read failed");
     });
     report("read_whole_file, 150 MiB", 150 * MiB, whole_ms);
 

@@ -7,7 +7,7 @@ import { installDiagnostics, markBundleStart } from './diagnostics';
 import { ErrorBoundary } from './ErrorBoundary';
 import { beginEarlyOpen } from './session/early';
 import { SettingsProvider } from './settings';
-import { preloadPane } from './workspace';
+import { preloadPane, warmPane } from './workspace';
 import { showWindowOnce } from './window';
 
 markBundleStart();
@@ -20,7 +20,7 @@ function boot(): void {
   installWindowOpenOverride();
   void listenDropDebug();
   // The files asked for on the command line are read while the workspace is put on screen.
-  beginEarlyOpen(preloadPane);
+  beginEarlyOpen({ load: (format) => preloadPane(format), warm: warmPane });
 
   // The webview's own context menu (reload, inspect) has no place in the app;
   // the content plane opens its own menu from its own listener.

@@ -15,6 +15,18 @@ export const SETUP_DEFER_MS = 30000;
 // leaves the window hidden, so a later call (the fallback) may try again.
 let state: 'hidden' | 'showing' | 'shown' = 'hidden';
 let revealStarted = false;
+let markShown: () => void = () => {};
+const shown = new Promise<void>((resolve) => {
+  markShown = resolve;
+});
+
+/**
+ * Settles once the window is on screen (at once outside the desktop app). Work that would hold
+ * up the first frame waits for it.
+ */
+export function whenShown(): Promise<void> {
+  return isDesktop() ? shown : Promise.resolve();
+}
 
 function currentInk(): string {
   try {
@@ -35,6 +47,7 @@ export async function showWindowOnce(preShow?: () => void | Promise<void>): Prom
   state = 'showing';
   if (!isDesktop()) {
     state = 'shown';
+    markShown();
     return;
   }
   try {
@@ -57,6 +70,7 @@ export async function showWindowOnce(preShow?: () => void | Promise<void>): Prom
     return;
   }
   state = 'shown';
+  markShown();
   markSinceStart('app:shown');
 }
 

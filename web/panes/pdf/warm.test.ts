@@ -19,6 +19,7 @@ describe('a PDF warmed as its file opens', () => {
   it('starts the worker and hands the first read of its URL over once', async () => {
     warmDocument(doc('tessel-stream://localhost/a'));
     warmDocument(doc('tessel-stream://localhost/a'));
+    await Promise.resolve();
     expect(sharedWorker).toHaveBeenCalled();
     expect(readStart).toHaveBeenCalledTimes(1);
     expect(takeWarm('tessel-stream://localhost/b')).toBeNull();

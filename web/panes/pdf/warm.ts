@@ -1,9 +1,11 @@
 // The work a PDF's first page needs, begun as soon as its file is read, while
-// the workspace is still putting the pane on screen: PDF.js's code and worker
-// start, and a file small enough to fetch whole crosses the bridge. The pane
+// the workspace is still putting the pane on screen: a file small enough to
+// fetch whole crosses the bridge, and PDF.js's code and worker start once the
+// window is on screen (their code would hold up its first frame). The pane
 // takes the fetch over instead of starting afresh. One file is held; one
 // nobody takes within a few seconds (a tab opened in the background) is let go.
 import type { ReadDocument } from '../../shell/services';
+import { whenShown } from '../../shell/window';
 import { sharedWorker } from './pdfjs';
 import { readStart } from './source';
 
@@ -22,7 +24,7 @@ export function warmDocument(doc: ReadDocument): void {
   const url = doc.assetUrl;
   if (!url) return;
   // A failure here is met again, and shown, by the pane.
-  sharedWorker().catch(() => {});
+  void whenShown().then(() => sharedWorker().catch(() => {}));
   if (warm?.url === url) return;
   if (warm) clearTimeout(warm.timer);
   const entry: Warm = { url, start: readStart(url, new AbortController().signal) };

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { removeFakeShell } from '../testShell';
 import { installFakeBackend } from '../workspace/testBackend';
+import { showWindowOnce } from '../window';
 import { beginEarlyOpen, listenForFiles, resetEarlyOpen, takeEarlyRead, takeInitialPaths } from './early';
 
 async function settle() {
@@ -13,20 +14,27 @@ afterEach(() => {
 });
 
 describe('the files asked for at start', () => {
-  it('are taken once, read at once with their pane warmed, and each read is handed over once', async () => {
-    const backend = installFakeBackend({ '/d/a.png': 'png', '/d/b.md': '# B' }, { initial_open_paths: () => ['/d/a.png', '/d/b.md', '/d/c.pptx'] });
-    const preload = vi.fn();
-    beginEarlyOpen(preload);
+  it('are taken once and read at once with their pane warmed, their panes\' code loads once the window is shown, and each read is handed over once', async () => {
+    const backend = installFakeBackend(
+      { '/d/a.png': 'png', '/d/b.md': '# B' },
+      { initial_open_paths: () => ['/d/a.png', '/d/b.md', '/d/c.pptx'], set_background_color: () => null, show_window: () => null },
+    );
+    const load = vi.fn();
+    const warm = vi.fn();
+    beginEarlyOpen({ load, warm });
     expect(await takeInitialPaths()).toEqual(['/d/a.png', '/d/b.md', '/d/c.pptx']);
     await settle();
     // The unsupported file is left to the opening, which says why.
     expect(backend.calls('read_document').map(([, args]) => (args as { path: string }).path)).toEqual(['/d/a.png', '/d/b.md']);
-    expect(preload.mock.calls.map(([format, doc]) => [format, (doc as { path?: string } | undefined)?.path ?? null])).toEqual([
-      ['image', null],
-      ['md', null],
+    expect(warm.mock.calls.map(([doc]) => [doc.format, doc.path])).toEqual([
       ['image', '/d/a.png'],
       ['md', '/d/b.md'],
     ]);
+    // Evaluating a pane's code would hold up the window's first frame.
+    expect(load).not.toHaveBeenCalled();
+    await showWindowOnce();
+    await settle();
+    expect(load.mock.calls).toEqual([['image'], ['md']]);
     expect((await takeEarlyRead('/d/b.md'))?.content).toBe('# B');
     expect(takeEarlyRead('/d/b.md')).toBeNull();
     // A second ask goes to the backend again.
@@ -36,7 +44,7 @@ describe('the files asked for at start', () => {
 
   it('keeps a file the system sends before the restore listens, and hands it over with the subscription', async () => {
     const backend = installFakeBackend();
-    beginEarlyOpen(() => {});
+    beginEarlyOpen({ load: () => {}, warm: () => {} });
     await settle();
     backend.shell.emit('open-file', { path: '/d/late.txt' });
     const opened: string[] = [];

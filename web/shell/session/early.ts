@@ -1,13 +1,20 @@
 // The files the system asked the app to open, asked for as the bundle starts rather than once the
-// workspace is on screen: each is read meanwhile, and its pane's code and early work (decoding a
-// picture, fetching a PDF) begun. The start-up restore takes the paths and the subscription over,
+// workspace is on screen: each is read meanwhile and its pane's early work (decoding a picture,
+// fetching a PDF) begun; the pane's code starts loading once the window is on screen, since
+// evaluating a large pane's code would hold up the first frame. The start-up restore takes the paths and the subscription over,
 // and opening a path takes its read over. A file the system sends before the restore listens
 // waits for it.
 import { initialOpenPaths, isUnsupportedExtension, listen, readDocument, type ReadDocument } from '../bridge';
 import { detectFormat, type DocumentFormat } from '../formats';
+import { whenShown } from '../window';
 
 type Handler = (path: string) => void;
-type Preload = (format: DocumentFormat, doc?: ReadDocument) => void;
+export interface EarlyPanes {
+  /** Loads the code of a format's pane. */
+  load: (format: DocumentFormat) => void;
+  /** Starts the pane's own early work on a document. */
+  warm: (doc: ReadDocument) => void;
+}
 
 interface Early {
   /** The paths that waited for the UI; handed over once. */
@@ -38,7 +45,7 @@ function listenOpenFile(handler: Handler): Promise<() => void> {
 }
 
 /** Takes the paths the system asked for and starts reading them. Once per page. */
-export function beginEarlyOpen(preload: Preload): void {
+export function beginEarlyOpen(panes: EarlyPanes): void {
   if (early) return;
   const state: Early = { paths: null, reads: new Map(), unlisten: Promise.resolve(() => {}), handler: null, heard: [] };
   early = state;
@@ -53,11 +60,11 @@ export function beginEarlyOpen(preload: Preload): void {
     (paths) => {
       for (const path of paths) {
         if (isUnsupportedExtension(path)) continue;
-        preload(detectFormat(path));
         const read = readDocument(path);
         // A failed read is met again, and shown, by the opening that takes it over.
-        read.then((record) => preload(record.format, record), () => {});
+        read.then(panes.warm, () => {});
         state.reads.set(path, read);
+        void whenShown().then(() => panes.load(detectFormat(path)));
       }
     },
     () => {},

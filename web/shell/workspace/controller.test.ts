@@ -61,7 +61,7 @@ describe('opening', () => {
 
   it('takes over the read of a file asked for at start instead of reading it again', async () => {
     const backend = installFakeBackend({ '/d/a.md': '# A' }, { initial_open_paths: () => ['/d/a.md'] });
-    beginEarlyOpen(() => {});
+    beginEarlyOpen({ load: () => {}, warm: () => {} });
     expect(await takeInitialPaths()).toEqual(['/d/a.md']);
     controller();
     await ws.open('/d/a.md');

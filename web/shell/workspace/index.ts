@@ -6,7 +6,7 @@ export type * from './descriptor';
 export { EditStore, LIVE_EDIT_DELAY_MS, useLiveEdit } from './edits';
 export type * from './paneProps';
 export { PaneHost } from './PaneHost';
-export { findTraits, isDirty, paneFor, preloadPane, zoomRule } from './registry';
+export { findTraits, isDirty, paneFor, preloadPane, warmPane, zoomRule } from './registry';
 export { rememberUrl, recentUrls } from './recentUrls';
 export * from './rules';
 export type * from './types';

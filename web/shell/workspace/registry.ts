@@ -63,7 +63,12 @@ export function preloadPane(format: DocumentFormat, doc?: ReadDocument): void {
     // A failed preload is retried by the lazy component, which shows its own error.
     if (load) loadPane(load).catch(() => {});
   }
-  if (doc) pane.warm?.(doc);
+  if (doc) warmPane(doc);
+}
+
+/** Starts the pane's own early work on `doc` (decoding a picture, fetching a PDF), without loading its code. */
+export function warmPane(doc: ReadDocument): void {
+  paneFor(doc.format).warm?.(doc);
 }
 
 /** How long after start the text editor's code loads when the page never goes idle before. */
