@@ -12,6 +12,13 @@ import { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS, TextEditor, type TextEdit
 
 beforeAll(stubLayout);
 
+// A long text here builds within one task; these tests look at the editor between tasks, so every
+// slice gets its own.
+vi.mock('./document', async (load) => {
+  const actual = await load<typeof import('./document')>();
+  return { ...actual, buildDocument: (text: string, cancelled: () => boolean) => actual.buildDocument(text, cancelled, undefined, 0) };
+});
+
 interface Mounted {
   container: HTMLElement;
   view(): EditorView;

@@ -14,7 +14,7 @@ describe('building a document in slices', () => {
     ['empty', ''],
   ])('%s: the same lines as the editor makes of the string', async (_, text) => {
     for (const size of [1, 2, 3, 7, 1000]) {
-      const doc = await buildDocument(text, () => false, size);
+      const doc = await buildDocument(text, () => false, size, size === 7 ? 0 : 50);
       const expected = EditorState.create({ doc: text }).doc;
       expect(doc!.toJSON(), `slice ${size}`).toEqual(expected.toJSON());
       expect(doc!.length).toBe(expected.length);
@@ -29,9 +29,9 @@ describe('building a document in slices', () => {
     expect(sliceEnd('abcd', 2, 5)).toBe(4);
   });
 
-  it('stops between slices once cancelled', async () => {
+  it('stops between tasks once cancelled', async () => {
     let checks = 0;
-    const doc = await buildDocument('a\nb\nc\nd\n', () => ++checks >= 2, 1);
+    const doc = await buildDocument('a\nb\nc\nd\n', () => ++checks >= 2, 1, 0);
     expect(doc).toBeNull();
     expect(checks).toBe(2);
   });

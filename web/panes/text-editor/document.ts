@@ -1,12 +1,20 @@
 // Turning a long text into an editor document without stalling the window: the text is split
-// into lines a slice at a time, each slice in its own task, and the slices are appended to one
-// document tree.
+// into lines a slice at a time and the slices are appended to one document tree, giving the
+// window back between tasks of a few frames each. (One task per slice spent most of the build
+// waiting between tasks: the work itself is about 10 ms a slice.)
 import { Text } from '@codemirror/state';
 
 /** Texts longer than this are built in slices; shorter ones go to the editor directly. */
 export const SLICED_BUILD_CHARS = 1_000_000;
 const SLICE_CHARS = 256 * 1024;
+/** How long one task builds before the window gets a turn. */
+export const BUILD_TASK_MS = 50;
 const LINE_BREAK = /\r\n?|\n/;
+
+/** The lines of `text`; a plain split where there is no carriage return, several times quicker than the pattern. */
+function splitLines(text: string): string[] {
+  return text.indexOf('\r') < 0 ? text.split('\n') : text.split(LINE_BREAK);
+}
 
 /** Where the slice starting at `from` ends: just after the first line break at or beyond `from + size`. */
 export function sliceEnd(text: string, from: number, size: number): number {
@@ -24,17 +32,24 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
  * The editor document of `text`, line for line what the editor itself would make of the string.
  * Answers null when `cancelled()` turns true between slices.
  */
-export async function buildDocument(text: string, cancelled: () => boolean, sliceChars = SLICE_CHARS): Promise<Text | null> {
+export async function buildDocument(
+  text: string,
+  cancelled: () => boolean,
+  sliceChars = SLICE_CHARS,
+  taskMs = BUILD_TASK_MS,
+): Promise<Text | null> {
   let doc: Text | null = null;
   let at = 0;
+  let taskStart = performance.now();
   do {
     const end = sliceEnd(text, at, sliceChars);
-    const part = Text.of(text.slice(at, end).split(LINE_BREAK));
+    const part = Text.of(splitLines(text.slice(at, end)));
     doc = doc === null ? part : doc.append(part);
     at = end;
-    if (at < text.length) {
+    if (at < text.length && performance.now() - taskStart >= taskMs) {
       await nextTask();
       if (cancelled()) return null;
+      taskStart = performance.now();
     }
   } while (at < text.length);
   return doc;
