@@ -67,6 +67,50 @@ describe('saving', () => {
     }
   });
 
+  test('a long text is editable at once: keys typed while its end is still coming act on the whole file', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    const lines = Array.from({ length: 40000 }, (_, n) => `line ${n} of a long file, with some words to wrap around\n`).join('');
+    const long = writeFixture(home.root, 'long.txt', lines);
+    assert.ok(lines.length > 1_000_000);
+
+    const { app } = await start(home, { args: [long] });
+    try {
+      // The first keys go in the moment the editor shows, from within the page: a WebDriver round
+      // trip would come after the whole text is in.
+      const early = await app.driver.executeAsyncScript(
+        `const [selector, done] = arguments;
+         const typeWhenShown = () => {
+           const content = document.querySelector(selector);
+           if (!content) return requestAnimationFrame(typeWhenShown);
+           const scroller = content.closest('.cm-scroller');
+           const heightBefore = scroller.scrollHeight;
+           content.focus();
+           content.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', code: 'End', keyCode: 35, ctrlKey: true, bubbles: true, cancelable: true }));
+           document.execCommand('insertText', false, 'LAST');
+           requestAnimationFrame(() => done({ heightBefore, heightAfter: scroller.scrollHeight }));
+         };
+         typeWhenShown();`,
+        `[data-tl-layer-path="${long}"] .cm-content`,
+      );
+      // The editor showed the first part of the text, and the key brought the rest in before it acted.
+      assert.ok(early.heightAfter > 10 * early.heightBefore, `document heights ${JSON.stringify(early)}`);
+      assert.ok(await waitFor(async () => (await dirtyMark(app, long)) === 'true', 10000), 'no dirty mark');
+      await (await app.driver.findElement(By.css(`[data-tl-layer-path="${long}"] .cm-content`))).click();
+      await pressKeys(app, Key.HOME);
+      await app.driver.actions().sendKeys('FIRST ').perform();
+      await pressKeys(app, 's');
+      const expected = `FIRST ${lines}LAST`;
+      assert.ok(await waitFor(() => readFileSync(long, 'utf8') === expected, 15000), `long.txt ends "${readFileSync(long, 'utf8').slice(-80)}"`);
+      await screenshot(app.driver, 'saving-long-text');
+    } catch (error) {
+      await screenshot(app.driver, 'saving-failure');
+      throw error;
+    } finally {
+      await app.quit();
+    }
+  });
+
   test('Save As turns a new draft into the chosen file in the same tab', async (t) => {
     const home = makeHome();
     t.after(() => removeHome(home));

@@ -1,4 +1,5 @@
 import { EditorSelection } from '@codemirror/state';
+import { undo, undoDepth } from '@codemirror/commands';
 import { language as languageFacet } from '@codemirror/language';
 import type { EditorView } from '@codemirror/view';
 import { act } from 'react';
@@ -520,10 +521,81 @@ describe('TextEditor', () => {
   it('builds nothing once closed while a long document is being prepared', async () => {
     vi.useFakeTimers();
     const onEditorReady = vi.fn();
-    const m = await mount({ text: 'x\n'.repeat(SLICED_BUILD_CHARS), onEditorReady });
+    const m = await mount({ text: 'x\n'.repeat(SLICED_BUILD_CHARS), onEditorReady, initialViewState: { anchor: 2, head: 2, scrollTop: 0, scrollLeft: 0 } });
     await m.unmount();
     await act(() => vi.runAllTimersAsync());
     expect(onEditorReady).not.toHaveBeenCalled();
+  });
+});
+
+describe('TextEditor opening a long text at its top', () => {
+  const line = (n: number) => `line ${String(n).padStart(6, '0')} of a long file\n`;
+  const long = Array.from({ length: Math.ceil(SLICED_BUILD_CHARS / 25) + 10 }, (_, n) => line(n)).join('');
+
+  it('shows the first part at once and takes the rest in outside the undo history, reporting nothing', async () => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const m = await mount({ text: long, onChange });
+    const view = m.view();
+    expect(m.container.querySelector('[data-tl-pane-loading]')).toBeNull();
+    expect(view.state.doc.length).toBeLessThan(long.length);
+    expect(long.startsWith(view.state.doc.toString())).toBe(true);
+    await act(() => vi.runAllTimersAsync());
+    expect(view.state.doc.toString()).toBe(long);
+    expect(undoDepth(view.state)).toBe(0);
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['at the start', () => 0],
+    ['where the first part ends', (view: EditorView) => view.state.doc.length],
+    ['in the middle', (view: EditorView) => view.state.doc.line(3).from],
+  ])('keeps what was typed %s before the rest arrived, in its place, and undoes only that', async (_, where) => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const m = await mount({ text: long, onChange });
+    const view = m.view();
+    const at = where(view);
+    typeAt(view, at, 'TYPED');
+    // Nothing is reported while the editor holds only part of the text.
+    expect(onChange).not.toHaveBeenCalled();
+    await act(() => vi.runAllTimersAsync());
+    const expected = long.slice(0, at) + 'TYPED' + long.slice(at);
+    expect(view.state.doc.toString()).toBe(expected);
+    expect(onChange).toHaveBeenLastCalledWith(expected);
+    act(() => void undo(view));
+    expect(view.state.doc.toString()).toBe(long);
+  });
+
+  it.each([
+    ['a save or close asks for held-back edits', async () => act(() => flushPendingEdits())],
+    ['the editor closes', async (m: Mounted) => m.unmount()],
+  ])('reports the whole text with what was typed, never the first part alone, when %s', async (_, now) => {
+    vi.useFakeTimers();
+    const onChange = vi.fn();
+    const m = await mount({ text: long, onChange });
+    typeAt(m.view(), 0, 'TYPED');
+    await now(m);
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(onChange).toHaveBeenLastCalledWith(`TYPED${long}`);
+  });
+
+  it('puts the rest in before a key acts, so that the end of the document is its real end', async () => {
+    vi.useFakeTimers();
+    const m = await mount({ text: long });
+    const view = m.view();
+    key(view, { key: 'End', ctrlKey: true });
+    expect(view.state.doc.toString()).toBe(long);
+    expect(view.state.selection.main.head).toBe(long.length);
+  });
+
+  it('takes a text from outside that arrives before the rest', async () => {
+    vi.useFakeTimers();
+    const m = await mount({ text: long });
+    const view = m.view();
+    await m.update({ text: 'reloaded' });
+    await act(() => vi.runAllTimersAsync());
+    expect(view.state.doc.toString()).toBe('reloaded');
   });
 });
 

@@ -2,7 +2,7 @@
 // Markdown, MDX and HTML documents.
 import { indentLess, indentMore, redo, undo } from '@codemirror/commands';
 import { foldAll, unfoldAll } from '@codemirror/language';
-import { Annotation, EditorSelection, EditorState, type Text } from '@codemirror/state';
+import { Annotation, EditorSelection, EditorState, Prec, Transaction, type Text } from '@codemirror/state';
 import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { isTabKey, PaneSkeleton, PENDING_EDITS_EVENT, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
@@ -14,7 +14,7 @@ import { LinkDialog, type LinkRequest } from './LinkDialog';
 import { applyTextEdit, formatTablesIn } from './markdownEditing';
 import { insertBlock, linePrefix, setHeading, toggleInlineWrap } from './markdownTools';
 import { MarkdownToolbar, type MarkdownToolbarActions } from './MarkdownToolbar';
-import { buildDocument, SLICED_BUILD_CHARS } from './document';
+import { buildDocument, documentOf, FIRST_PART_CHARS, SLICED_BUILD_CHARS, sliceEnd } from './document';
 import { SourceSearch } from './search';
 import { editorExtensions, reconfigure, type EditorActions, type EditorOptions } from './setup';
 
@@ -65,14 +65,39 @@ export const DEFERRED_REPORT_CHARS = 200_000;
 const MAX_UNECHOED = 64;
 const MAX_UNECHOED_CHARS = 8_000_000;
 
+/** The rest of a long text opened on its first part is begun after the first frame, or after this at the latest. */
+const REST_START_LATEST_MS = 100;
+
+const MODIFIER_KEYS: ReadonlySet<string> = new Set(['Shift', 'Control', 'Alt', 'Meta']);
 /** Keys that leave the Escape-then-Tab exit armed (modifiers alone are no intent). */
-const LEAVE_KEEPING_KEYS: ReadonlySet<string> = new Set(['Escape', 'Tab', 'Shift', 'Control', 'Alt', 'Meta']);
+const LEAVE_KEEPING_KEYS: ReadonlySet<string> = new Set(['Escape', 'Tab', ...MODIFIER_KEYS]);
 
 /** The line whose top is this far below the top of the view counts as the one shown. */
 const SCROLL_LINE_OFFSET_PX = 12;
 
 function clamp(value: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, value));
+}
+
+/**
+ * Whether a long text opens on its first part while the rest is built: when it opens at its top,
+ * where only the first part is seen anyway. One restored further down waits for the whole text.
+ */
+function opensOnFirstPart(text: string, initial: SourceViewState | null | undefined): boolean {
+  if (text.length <= SLICED_BUILD_CHARS) return false;
+  return !initial || (initial.anchor === 0 && initial.head === 0 && initial.scrollTop === 0);
+}
+
+/** The rest of a long text that opened on its first part, while it is being built. */
+interface PendingRest {
+  /** Where the rest goes: the end of the first part, moved along by what was typed meanwhile. */
+  at: number;
+  /** Whether the document was edited before the rest arrived (a key puts the rest in first; a paste or drop need not). */
+  edited: boolean;
+  /** Puts the rest in now, building whatever is missing at once. */
+  finish(): void;
+  /** Forgets the rest (the editor is going away). */
+  cancel(): void;
 }
 
 function viewStateOf(view: EditorView): SourceViewState {
@@ -191,6 +216,11 @@ export function TextEditor(props: TextEditorProps) {
   const unechoed = useRef<string[]>([]);
   const pendingChange = useRef<ReturnType<typeof setTimeout> | null>(null);
   const leaveArmed = useRef(false);
+  /**
+   * The rest of a long text still being built after its first part was shown. Until it is in,
+   * nothing is reported: the editor does not hold the whole text.
+   */
+  const rest = useRef<PendingRest | null>(null);
 
   const [search] = useState(() => new SourceSearch(() => viewRef.current, () => latest.current.options.readOnly));
   const provider = useMemo(() => search.provider(!readOnly), [search, readOnly]);
@@ -219,6 +249,8 @@ export function TextEditor(props: TextEditorProps) {
       latest.current.props.onChange(currentText.current);
     };
     const flush = () => {
+      // What was typed before the rest of the text arrived is reported with the rest.
+      if (rest.current?.edited) rest.current.finish();
       const view = viewRef.current;
       if (pendingChange.current !== null && view) report(view.state.doc);
     };
@@ -270,16 +302,23 @@ export function TextEditor(props: TextEditorProps) {
     return () => window.removeEventListener(PENDING_EDITS_EVENT, flush);
   }, [actions]);
 
-  // The editor is created once; every later option change reconfigures it. A long text is first
-  // turned into a document in slices, with the loading skeleton shown meanwhile.
-  const [preparing, setPreparing] = useState(() => props.text.length > SLICED_BUILD_CHARS);
+  // The editor is created once; every later option change reconfigures it. A long text opening at
+  // its top shows its first part at once and takes the rest in once it is built; one opening further
+  // down is first turned into a document in slices, with the loading skeleton shown meanwhile.
+  const [preparing, setPreparing] = useState(
+    () => props.text.length > SLICED_BUILD_CHARS && !opensOnFirstPart(props.text, props.initialViewState),
+  );
   useEffect(() => {
     const host = hostRef.current;
     if (!host) return;
     let disposed = false;
     let unmount: (() => void) | null = null;
     const text = latest.current.props.text;
-    if (text.length > SLICED_BUILD_CHARS) {
+    if (opensOnFirstPart(text, latest.current.props.initialViewState)) {
+      const split = sliceEnd(text, 0, FIRST_PART_CHARS);
+      unmount = mount(host, text, documentOf(text.slice(0, split)));
+      fillIn(viewRef.current!, text, split);
+    } else if (text.length > SLICED_BUILD_CHARS) {
       void buildDocument(text, () => disposed).then((doc) => {
         if (doc === null || disposed) return;
         unmount = mount(host, text, doc);
@@ -308,10 +347,25 @@ export function TextEditor(props: TextEditorProps) {
       });
     };
     const extras = [
+      // A key acts on the whole text (the end of the document is its real end): ahead of every key binding.
+      Prec.highest(
+        EditorView.domEventHandlers({
+          keydown(event) {
+            if (rest.current && !MODIFIER_KEYS.has(event.key)) rest.current.finish();
+            return false;
+          },
+        }),
+      ),
       EditorView.updateListener.of((update) => {
         if (update.selectionSet) reportViewState();
         if (!update.docChanged) return;
         if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
+        const pending = rest.current;
+        if (pending) {
+          pending.at = update.changes.mapPos(pending.at, 1);
+          pending.edited = true;
+          return;
+        }
         // Turning a huge document into one string on every keystroke would stall typing.
         if (update.state.doc.length > DEFERRED_REPORT_CHARS) actions.schedule();
         else actions.report(update.state.doc);
@@ -399,12 +453,56 @@ export function TextEditor(props: TextEditorProps) {
       if (reportFrame !== null) cancelAnimationFrame(reportFrame);
       view.scrollDOM.removeEventListener('scroll', onScroll);
       actions.flush();
+      rest.current?.cancel();
       const end = latest.current.props;
       end.onViewStateChange?.(viewStateOf(view));
       end.onEditorReady?.(null);
       viewRef.current = null;
       view.destroy();
     };
+  }
+
+  /**
+   * Builds the rest of `text` from `split` on and appends it where the first part ends, outside the
+   * undo history: undoing never takes the file's own text away.
+   */
+  function fillIn(view: EditorView, text: string, split: number): void {
+    let cancelled = false;
+    const place = (doc: Text) => {
+      if (rest.current !== pending) return;
+      rest.current = null;
+      cancelled = true;
+      view.dispatch({
+        changes: { from: pending.at, insert: doc },
+        annotations: [fromOutside.of(true), Transaction.addToHistory.of(false)],
+      });
+      if (pending.edited) actions.report(view.state.doc);
+      search.rerun();
+    };
+    const pending: PendingRest = {
+      at: split,
+      edited: false,
+      finish: () => {
+        if (rest.current === pending) place(documentOf(text.slice(split)));
+      },
+      cancel: () => {
+        cancelled = true;
+        if (rest.current === pending) rest.current = null;
+      },
+    };
+    rest.current = pending;
+    // The first part is painted before the rest's first task; a window that paints no frames
+    // (minimised) starts it anyway.
+    let started = false;
+    const begin = () => {
+      if (started) return;
+      started = true;
+      void buildDocument(text.slice(split), () => cancelled || viewRef.current !== view).then((doc) => {
+        if (doc !== null && !cancelled && viewRef.current === view) place(doc);
+      });
+    };
+    requestAnimationFrame(() => setTimeout(begin, 0));
+    setTimeout(begin, REST_START_LATEST_MS);
   }
 
   // Options changed: only the affected compartments are swapped.
@@ -422,6 +520,8 @@ export function TextEditor(props: TextEditorProps) {
   // A long text is turned into a document in slices first, like a long text at mount.
   const rebuild = useRef<{ text: string; cancel(): void } | null>(null);
   function applyOutsideText(view: EditorView, text: string): void {
+    // A text that opened on its first part is whole before anything is compared with it.
+    if (rest.current && text !== currentText.current) rest.current.finish();
     if (rebuild.current && rebuild.current.text !== text) {
       rebuild.current.cancel();
       rebuild.current = null;
@@ -491,6 +591,7 @@ export function TextEditor(props: TextEditorProps) {
   }, []);
 
   usePrintWholeText(() => {
+    rest.current?.finish();
     const view = viewRef.current;
     return view && isShown(view) ? { doc: view.state.doc, mono: latest.current.options.density !== 'reading' } : null;
   });

@@ -11,9 +11,17 @@ const SLICE_CHARS = 256 * 1024;
 export const BUILD_TASK_MS = 50;
 const LINE_BREAK = /\r\n?|\n/;
 
+/** How much of a long text is shown while the rest is built: a few screens and more. */
+export const FIRST_PART_CHARS = 64 * 1024;
+
 /** The lines of `text`; a plain split where there is no carriage return, several times quicker than the pattern. */
 function splitLines(text: string): string[] {
   return text.indexOf('\r') < 0 ? text.split('\n') : text.split(LINE_BREAK);
+}
+
+/** The editor document of `text` at once, line for line what the editor makes of the string. */
+export function documentOf(text: string): Text {
+  return Text.of(splitLines(text));
 }
 
 /** Where the slice starting at `from` ends: just after the first line break at or beyond `from + size`. */
@@ -43,7 +51,7 @@ export async function buildDocument(
   let taskStart = performance.now();
   do {
     const end = sliceEnd(text, at, sliceChars);
-    const part = Text.of(splitLines(text.slice(at, end)));
+    const part = documentOf(text.slice(at, end));
     doc = doc === null ? part : doc.append(part);
     at = end;
     if (at < text.length && performance.now() - taskStart >= taskMs) {
