@@ -1,7 +1,7 @@
 // Turning a long text into an editor document without stalling the window: the text is split
 // into lines a slice at a time and the slices are appended to one document tree, giving the
-// window back between tasks of a few frames each. (One task per slice spent most of the build
-// waiting between tasks: the work itself is about 10 ms a slice.)
+// window back between tasks of about 50 ms. A slice's own work is about 10 ms; a task per slice
+// would spend most of the build waiting between tasks.
 import { Text } from '@codemirror/state';
 
 /** Texts longer than this are built in slices; shorter ones go to the editor directly. */

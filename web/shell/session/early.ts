@@ -1,9 +1,9 @@
 // The files the system asked the app to open, asked for as the bundle starts rather than once the
 // workspace is on screen: each is read meanwhile and its pane's early work (decoding a picture,
 // fetching a PDF) begun; the pane's code starts loading once the window is on screen, since
-// evaluating a large pane's code would hold up the first frame. The start-up restore takes the paths and the subscription over,
-// and opening a path takes its read over. A file the system sends before the restore listens
-// waits for it.
+// evaluating a large pane's code would hold up the first frame. The start-up restore takes the
+// paths and the subscription over, and opening a path takes its read over. A file the system
+// sends before the restore listens waits for it.
 import { initialOpenPaths, isUnsupportedExtension, listen, readDocument, type ReadDocument } from '../bridge';
 import { detectFormat, type DocumentFormat } from '../formats';
 import { whenShown } from '../window';
