@@ -211,4 +211,44 @@ describe('Markdown pane', () => {
       await app.quit();
     }
   });
+  test('a long file shows a full first screen in its first frame and takes the rest in after it', async (t) => {
+    const home = makeHome();
+    t.after(() => removeHome(home));
+    // Paragraphs of about 600 characters: the first piece read is shorter than the screen.
+    const paragraphs = Array.from({ length: 400 }, (_, n) => `Paragraph ${n}: ${'long enough to wrap over the line. '.repeat(16)}`);
+    const text = `# A long file\n\n${paragraphs.join('\n\n')}\n\nThe very end.\n`;
+    const long = writeFixture(home.root, 'docs/long.md', text);
+    assert.ok(text.length > 200_000);
+
+    const app = await launch({ home, args: [long] });
+    try {
+      await app.waitForBridge();
+      // Read from within the page in the frame the editor first paints in: a WebDriver round trip
+      // would come after more of the text is in.
+      const first = await app.driver.executeAsyncScript(
+        `const [selector, done] = arguments;
+         const look = () => {
+           const editor = document.querySelector(selector);
+           if (!editor) return requestAnimationFrame(look);
+           const scroller = editor.closest('[data-tl-hybrid-scroll]');
+           // The blocks' extent: the editor has room to scroll past its end below them.
+           const height = editor.lastElementChild.getBoundingClientRect().bottom - editor.getBoundingClientRect().top;
+           done({ height, screen: scroller.clientHeight, loading: editor.hasAttribute('data-tl-loading') });
+         };
+         look();`,
+        hybrid(long),
+      );
+      assert.ok(first.loading, `the whole file was in at once: ${JSON.stringify(first)}`);
+      assert.ok(first.height >= first.screen && first.screen > 200, `the first frame did not fill the screen: ${JSON.stringify(first)}`);
+      await screenshot(app.driver, 'markdown-long-first');
+      assert.ok(await waitFor(async () => app.driver.executeScript(`return !document.querySelector(arguments[0]).hasAttribute('data-tl-loading')`, hybrid(long)), 30000), 'the rest never came');
+      const end = await app.driver.executeScript(`return document.querySelector(arguments[0]).lastElementChild.textContent`, hybrid(long));
+      assert.equal(end, 'The very end.');
+    } catch (error) {
+      await screenshot(app.driver, 'markdown-failure');
+      throw error;
+    } finally {
+      await app.quit();
+    }
+  });
 });

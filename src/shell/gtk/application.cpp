@@ -305,7 +305,17 @@ std::expected<void, std::string> initialize_toolkit(int& argc, char**& argv)
 {
     g_set_prgname(std::string(config::program_name).c_str());
     g_set_application_name(std::string(config::product_name).c_str());
-    if (!gtk_init_check(&argc, &argv))
+    // Without a graphics processor the toolkit's OpenGL would be software-drawn and is never used:
+    // the page is drawn without compositing and the window with cairo. Opening it costs about 50 ms
+    // of every launch. The setting is read once here, so it is taken back before any process we
+    // start (the web engine's, an application opening a file) could inherit it.
+    bool const quiet_gl = !has_render_node() && !g_getenv("GDK_GL");
+    if (quiet_gl)
+        g_setenv("GDK_GL", "disable", TRUE);
+    bool const opened = gtk_init_check(&argc, &argv);
+    if (quiet_gl)
+        g_unsetenv("GDK_GL");
+    if (!opened)
         return std::unexpected("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
     return {};
 }

@@ -52,6 +52,7 @@ export function HybridSurface({ text, documentPath, context, onChange, afterChan
       onChange: (next) => latest.current.onChange(next),
       afterChange: () => latest.current.afterChange(),
       onBuilt: () => mark('md:editorView:start'),
+      screenHeight: () => scroller.current?.clientHeight ?? 0,
     });
     mark('md:editorView:end');
     measure('md:parse', 'md:parse:start', 'md:editorView:start');

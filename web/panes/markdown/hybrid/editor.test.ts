@@ -17,13 +17,14 @@ afterEach(() => {
   }
 });
 
-function open(text: string, context: Partial<RenderContext> = {}) {
+function open(text: string, context: Partial<RenderContext> = {}, screenHeight?: () => number) {
   const place = document.createElement('div');
   document.body.append(place);
   const onChange = vi.fn<(text: string) => void>();
   const editor = new HybridEditor(place, text, {
     context: { documentPath: '/d/a.md', onOpenPath: vi.fn(), onSourceJump: vi.fn(), sourceHeadings: () => [], ...context },
     onChange,
+    screenHeight,
   });
   editors.push(editor);
   return { editor, onChange, view: editor.view };
@@ -164,6 +165,35 @@ describe('hybrid editor', () => {
     expect(editor.text).toBe(text.replace('Text of part 0', 'Text of part 0!'));
     expect(view.state.doc.childCount).toBe(buildDocument(text).childCount);
     expect(view.state.doc.attrs.trailing).toBe('\n\n\n\n');
+  }, 60_000);
+
+  it('fills the area it shows in before its first paint, then adds the rest later', async () => {
+    const paragraph = (i: number) => `Paragraph ${i} ${'word '.repeat(30)}\n`;
+    let text = '';
+    for (let i = 0; text.length < PROGRESSIVE_CHARS * 2; i += 1) text += `${paragraph(i)}\n`;
+    // Laid out here, each block is 20 px tall, and the editor has room to scroll past its end.
+    const height = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const editor = this.closest('.tl-md-hybrid');
+      if (this === editor) return { top: 0, bottom: editor.childElementCount * 20 + 1000 } as DOMRect;
+      const index = editor ? [...editor.children].indexOf(this) : -1;
+      return { top: index * 20, bottom: (index + 1) * 20 } as DOMRect;
+    });
+    try {
+      const screen = 1000;
+      const { editor, onChange, view } = open(text, {}, () => screen);
+      const shown = view.state.doc.childCount;
+      // Enough blocks to fill the screen, and no more than one more piece of them.
+      expect(shown * 20).toBeGreaterThan(screen);
+      expect(shown).toBeLessThan(screen / 20 + 20);
+      expect(view.dom.hasAttribute('data-tl-loading')).toBe(true);
+      await vi.waitFor(() => expect(view.dom.hasAttribute('data-tl-loading')).toBe(false), { timeout: 30000 });
+      expect(view.state.doc.childCount).toBe(buildDocument(text).childCount);
+      expect(editor.text).toBe(text);
+      // The pieces are not edits: nothing was reported.
+      expect(onChange).not.toHaveBeenCalled();
+    } finally {
+      height.mockRestore();
+    }
   }, 60_000);
 
   it('finds text in the rendered document without matching across blocks', () => {

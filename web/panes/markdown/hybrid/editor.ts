@@ -21,8 +21,14 @@ import { blockText, writeDocument } from './write';
 
 /** Texts longer than this show their first piece at once and the rest after it. */
 export const PROGRESSIVE_CHARS = 32 * 1024;
-/** The first piece of a long text: a little more than a screen. */
-export const FIRST_PIECE_CHARS = 6 * 1024;
+/**
+ * The first piece of a long text, and each piece added while the first screen is not yet full:
+ * about a screen of prose in a window of the usual size. Parsing is the slow part of the first
+ * screen (about 10 ms per kilobyte on a slow machine), so it reads no more than the screen shows.
+ */
+export const FIRST_PIECE_CHARS = 2 * 1024;
+/** How many pieces at most fill the first screen before its first paint. */
+const SCREEN_PIECES = 16;
 /** Each later piece: small enough that the window answers keys and paints between two pieces. */
 export const LATER_PIECE_CHARS = 16 * 1024;
 
@@ -37,6 +43,8 @@ export interface HybridEditorOptions {
   afterChange?(): void;
   /** Runs once the first document is built, before its view is made. */
   onBuilt?(): void;
+  /** The height of the area the document shows in: a long text fills it before it first paints. */
+  screenHeight?(): number;
 }
 
 const definitionSources = new WeakMap<PMNode, string>();
@@ -117,6 +125,7 @@ export class HybridEditor {
       attributes: { 'aria-label': 'Markdown Hybrid editor', class: 'tl-md-hybrid', 'data-tl-markdown-root': '' },
     });
     keepNoScroll(this.view);
+    if (progressive && !progressive.done) this.fillScreen(progressive);
     if (progressive && !progressive.done) this.loadRest(progressive);
   }
 
@@ -229,6 +238,46 @@ export class HybridEditor {
     return doc.attrs.trailing === trailing ? doc : schema.nodes.doc.create({ trailing }, doc.content);
   }
 
+  /**
+   * Adds pieces of a long text until its blocks reach below the area it shows in, so that the first
+   * paint shows a full screen. Measuring lays out the few blocks the first frame lays out anyway.
+   */
+  private fillScreen(build: ProgressiveBuild): void {
+    const height = this.options.screenHeight?.();
+    if (!height) return;
+    for (let pieces = 0; pieces < SCREEN_PIECES && !build.done; pieces += 1) {
+      // The blocks' extent, not the editor's: the editor has room to scroll past the end below them.
+      const last = this.view.dom.lastElementChild;
+      if (last && last.getBoundingClientRect().bottom - this.view.dom.getBoundingClientRect().top > height) return;
+      this.addPiece(build, FIRST_PIECE_CHARS);
+    }
+  }
+
+  /** Adds the next piece of a long text to the document, outside the history; false once none is left. */
+  private addPiece(build: ProgressiveBuild, size: number): boolean {
+    const progress = build.next(size);
+    if (!progress) return false;
+    const { state } = this.view;
+    let tr = state.tr.setMeta(APPENDING, true).setMeta('addToHistory', false);
+    if (progress.kind === 'replace') {
+      this.pending = '';
+      tr = tr.replaceWith(0, state.doc.content.size, progress.doc.content).setDocAttribute('trailing', progress.doc.attrs.trailing);
+    } else {
+      tr = tr.insert(state.doc.content.size, Fragment.from(progress.blocks));
+      const trailing = state.doc.attrs.trailing as string;
+      // The text after the blocks normally still ends with the trailing text set at the start;
+      // where it does not (a fence left open to the end), the trailing text changes once.
+      if (progress.trailing.endsWith(trailing) && (!build.done || progress.trailing === trailing)) {
+        this.pending = progress.trailing.slice(0, progress.trailing.length - trailing.length);
+      } else {
+        this.pending = '';
+        tr = tr.setDocAttribute('trailing', progress.trailing);
+      }
+    }
+    this.view.dispatch(tr);
+    return true;
+  }
+
   /** Adds the rest of a long text a piece at a time, each in a task of its own after the window has painted. */
   private loadRest(build: ProgressiveBuild): void {
     let frame: number | null = null;
@@ -242,36 +291,12 @@ export class HybridEditor {
     const step = () => {
       timer = null;
       if (this.destroyed || this.loading !== handle) return;
-      const progress = build.next(LATER_PIECE_CHARS);
-      if (!progress) {
+      if (!this.addPiece(build, LATER_PIECE_CHARS) || build.done) {
         handle.cancel();
         this.loading = null;
         return;
       }
-      const { state } = this.view;
-      let tr = state.tr.setMeta(APPENDING, true).setMeta('addToHistory', false);
-      if (progress.kind === 'replace') {
-        this.pending = '';
-        tr = tr.replaceWith(0, state.doc.content.size, progress.doc.content).setDocAttribute('trailing', progress.doc.attrs.trailing);
-      } else {
-        tr = tr.insert(state.doc.content.size, Fragment.from(progress.blocks));
-        const trailing = state.doc.attrs.trailing as string;
-        // The text after the blocks normally still ends with the trailing text set at the start;
-        // where it does not (a fence left open to the end), the trailing text changes once.
-        if (progress.trailing.endsWith(trailing) && (!build.done || progress.trailing === trailing)) {
-          this.pending = progress.trailing.slice(0, progress.trailing.length - trailing.length);
-        } else {
-          this.pending = '';
-          tr = tr.setDocAttribute('trailing', progress.trailing);
-        }
-      }
-      this.view.dispatch(tr);
-      if (build.done) {
-        handle.cancel();
-        this.loading = null;
-      } else {
-        later();
-      }
+      later();
     };
     const handle = {
       cancel: () => {
