@@ -244,6 +244,11 @@ describe('Markdown pane', () => {
       assert.ok(await waitFor(async () => app.driver.executeScript(`return !document.querySelector(arguments[0]).hasAttribute('data-tl-loading')`, hybrid(long)), 30000), 'the rest never came');
       const end = await app.driver.executeScript(`return document.querySelector(arguments[0]).lastElementChild.textContent`, hybrid(long));
       assert.equal(end, 'The very end.');
+      // In a long file the text reaches the workspace once typing pauses; saving at once takes it first.
+      await typeAfter(app, long, 'The very end.', ' Typed');
+      await pressKeys(app, 's');
+      const saved = text.replace('The very end.', 'The very end. Typed');
+      assert.ok(await waitFor(() => readFileSync(long, 'utf8') === saved, 10000), `long.md ends "${readFileSync(long, 'utf8').slice(-40)}"`);
     } catch (error) {
       await screenshot(app.driver, 'markdown-failure');
       throw error;

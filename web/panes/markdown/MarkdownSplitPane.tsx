@@ -37,8 +37,11 @@ export function MarkdownSplitPane(props: MarkdownSplitPaneProps) {
     showSource,
   );
   const { jumpSourceToLine, editor: sourceEditor } = drawer;
+  const hybrid = useRef<HybridEditor | null>(null);
   const requestSourceJump = useCallback(
     (line: number) => {
+      // The source shows what was typed just before.
+      hybrid.current?.flush();
       if (latest.current.showSource && sourceEditor.current) {
         jumpSourceToLine(line);
         return;
@@ -68,7 +71,6 @@ export function MarkdownSplitPane(props: MarkdownSplitPaneProps) {
   );
 
   // Find: the hybrid editor's provider, or the source editor's while the source is shown.
-  const hybrid = useRef<HybridEditor | null>(null);
   const search = useMemo(() => new HybridSearch(() => hybrid.current?.view.dom ?? null), []);
   const hybridProvider = useMemo(() => search.provider(), [search]);
   useEffect(() => {

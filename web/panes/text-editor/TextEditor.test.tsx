@@ -9,7 +9,8 @@ import { DEFAULT_SETTINGS, SETTINGS_KEY, SettingsProvider, type Settings } from 
 import { render, stubLayout } from '../../shell/testRender';
 import { SLICED_BUILD_CHARS } from './document';
 import { flushPendingEdits } from '../../shell/saving';
-import { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS, TextEditor, type TextEditorProps } from './TextEditor';
+import { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS } from '../../shell/services';
+import { TextEditor, type TextEditorProps } from './TextEditor';
 
 beforeAll(stubLayout);
 

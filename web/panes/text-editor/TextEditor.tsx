@@ -5,7 +5,7 @@ import { foldAll, unfoldAll } from '@codemirror/language';
 import { Annotation, EditorSelection, EditorState, Prec, Transaction, type Text } from '@codemirror/state';
 import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import { isTabKey, PaneSkeleton, PENDING_EDITS_EVENT, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
+import { DEFERRED_REPORT_CHARS, isTabKey, LARGE_CHANGE_DELAY_MS, PaneSkeleton, PENDING_EDITS_EVENT, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
 import { usePrintWholeText } from './print';
@@ -52,14 +52,6 @@ export interface TextEditorProps {
 /** Marks the transaction that puts text from outside into the editor. */
 const fromOutside = Annotation.define<boolean>();
 
-/** On large documents changes reach the owner once typing pauses this long. */
-export const LARGE_CHANGE_DELAY_MS = 400;
-/**
- * Documents longer than this report their text once typing pauses: joining the whole text and
- * handing it to the workspace on every key costs more than a frame. Saving and closing take the
- * held-back text first (see the pending-edits event).
- */
-export const DEFERRED_REPORT_CHARS = 200_000;
 
 /** How many reported texts, and characters, are remembered while their echo is awaited. */
 const MAX_UNECHOED = 64;

@@ -49,7 +49,7 @@ export {
 } from './print';
 export type { PageImage, PdfDocument, PdfLoader, PdfPage, PrintTextOptions } from './print';
 export { onPrint } from './printCommand';
-export { flushPendingEdits, PENDING_EDITS_EVENT } from './pendingEdits';
+export { DEFERRED_REPORT_CHARS, flushPendingEdits, LARGE_CHANGE_DELAY_MS, PENDING_EDITS_EVENT } from './pendingEdits';
 export { createSaver } from './saver';
 export type { Bytes, SaveOptions, Saver, SaverOptions } from './saver';
 export { createSingleFlight } from './singleFlight';

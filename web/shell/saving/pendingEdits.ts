@@ -2,6 +2,15 @@
 // pauses, not per key). Before anything reads the documents' text to save it or to decide whether
 // closing loses work, the editors hand over what they hold.
 
+/** On large documents changes reach the owner once typing pauses this long. */
+export const LARGE_CHANGE_DELAY_MS = 400;
+/**
+ * Documents longer than this report their text once typing pauses: joining the whole text and
+ * handing it to the workspace on every key costs more than a frame. Saving and closing take the
+ * held-back text first (see the pending-edits event).
+ */
+export const DEFERRED_REPORT_CHARS = 200_000;
+
 /** The window event editors answer by reporting the text they hold back. */
 export const PENDING_EDITS_EVENT = 'tessel:flush-edits';
 

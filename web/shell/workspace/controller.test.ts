@@ -369,6 +369,25 @@ describe('changes on disk', () => {
     expect(ws.edits.getEditSnapshot('/d/a.md')).toBeUndefined();
   });
 
+  it('counts keys an editor still holds back as edits when the file changes on disk', async () => {
+    const backend = await openOne();
+    // A long document's editor holds the text typed last until typing pauses.
+    let held: string | null = 'mine, just typed';
+    const editor = () => {
+      if (held !== null) ws.edits.setEdit('/d/a.md', held);
+      held = null;
+    };
+    window.addEventListener(PENDING_EDITS_EVENT, editor);
+    try {
+      backend.change('/d/a.md', 'theirs');
+      await ws.reload('/d/a.md');
+      expect(ws.getState().conflict).toEqual({ path: '/d/a.md' });
+      expect(ws.edits.getEditSnapshot('/d/a.md')).toBe('mine, just typed');
+    } finally {
+      window.removeEventListener(PENDING_EDITS_EVENT, editor);
+    }
+  });
+
   it('asks instead of reloading silently when keys are typed while the file is read', async () => {
     let typeDuringRead = false;
     const backend = installFakeBackend(

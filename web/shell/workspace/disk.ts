@@ -1,6 +1,7 @@
 // Changes made to open files by other programs: compared with what was last
 // read, reloaded silently when the document is clean, asked about when it is not.
 import { fileFingerprint, readDocument } from '../bridge';
+import { flushPendingEdits } from '../saving';
 import type { Core } from './core';
 import { paneFor } from './registry';
 import { decideReload, RELOAD_FAILED } from './rules';
@@ -44,6 +45,8 @@ export function createDisk(core: Core) {
 
   async function reload(path: string, opts: { force?: boolean } = {}): Promise<void> {
     const force = opts.force === true;
+    // Whether the document is clean counts what was typed just before, still held by its editor.
+    flushPendingEdits();
     const record = doc(path);
     const held = record ? null : holderOf(path);
     const input = {
@@ -58,6 +61,7 @@ export function createDisk(core: Core) {
     let step = decideReload(input);
     if (step === 'check-fingerprint') {
       const current = await fileFingerprint(path);
+      flushPendingEdits();
       const latest = doc(path);
       // A save that finished meanwhile has stored the fingerprint of what it wrote.
       const known = getState().fingerprints[path] ?? (held ? holderOf(path)?.known : undefined);
@@ -84,6 +88,7 @@ export function createDisk(core: Core) {
   async function applyReload(path: string, opts: { unlessEdited?: boolean } = {}): Promise<void> {
     try {
       const record = await readDocument(path);
+      flushPendingEdits();
       const latest = doc(path);
       if (opts.unlessEdited && latest && core.isDirty(latest)) {
         update((s) => ({ ...s, conflict: { path } }));

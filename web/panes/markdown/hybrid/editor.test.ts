@@ -3,6 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { RenderContext } from '../render/context';
 import { buildDocument } from './build';
 import { HybridEditor, lineOfBlock, PROGRESSIVE_CHARS } from './editor';
+import { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS } from '../../../shell/services';
 import { stubLayout } from '../../../shell/testRender';
 import { HybridSearch } from './search';
 
@@ -195,6 +196,43 @@ describe('hybrid editor', () => {
       height.mockRestore();
     }
   }, 60_000);
+
+  it('reports a long document once typing pauses, and at once when asked, replaced or closed', () => {
+    vi.useFakeTimers();
+    try {
+      const text = `First words.\n\n${'A middle paragraph.\n\n'.repeat(Math.ceil(DEFERRED_REPORT_CHARS / 21))}Last words.\n`;
+      const typed = (word: string, times: number) => text.replace('First words', `First words${word.repeat(times)}`);
+      const { editor, onChange } = open(text);
+      vi.runAllTimers();
+      // Typing goes on: nothing is reported until it pauses, then the whole text once.
+      for (let i = 0; i < 3; i += 1) {
+        type(editor, after(editor, 'First words'), '!');
+        vi.advanceTimersByTime(LARGE_CHANGE_DELAY_MS / 2);
+      }
+      expect(onChange).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(LARGE_CHANGE_DELAY_MS);
+      expect(onChange.mock.calls).toEqual([[typed('!', 3)]]);
+      // Saving or closing asks first.
+      type(editor, after(editor, 'First words'), '?');
+      editor.flush();
+      expect(onChange).toHaveBeenLastCalledWith(typed('?', 1).replace('?', '?!!!'));
+      // Closing the editor reports what it still holds.
+      type(editor, after(editor, 'First words'), '+');
+      editor.destroy();
+      expect(onChange).toHaveBeenLastCalledWith(typed('!', 3).replace('First words', 'First words+?'));
+      // A text from outside: what was typed before it is reported first.
+      const other = open(text);
+      type(other.editor, after(other.editor, 'First words'), '.');
+      other.editor.setText('Another text.\n');
+      expect(other.onChange.mock.calls).toEqual([[typed('.', 1)]]);
+      expect(other.editor.text).toBe('Another text.\n');
+      vi.runAllTimers();
+      expect(onChange).toHaveBeenCalledTimes(3);
+      expect(other.onChange).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 
   it('finds text in the rendered document without matching across blocks', () => {
     const { editor } = open('xa\n\nay\n');

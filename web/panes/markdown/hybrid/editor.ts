@@ -8,6 +8,7 @@ import { keymap } from 'prosemirror-keymap';
 import { Fragment, Slice, type Node as PMNode } from 'prosemirror-model';
 import { EditorState, Plugin, Selection, type Transaction } from 'prosemirror-state';
 import { EditorView } from 'prosemirror-view';
+import { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS } from '../../../shell/services';
 import { followLink, isFollowClick } from '../links';
 import type { RenderContext } from '../render/context';
 import { buildDocument, countLines, ProgressiveBuild, rebuildDocument } from './build';
@@ -108,6 +109,8 @@ export class HybridEditor {
   private composing = false;
   private destroyed = false;
   private loading: { cancel(): void } | null = null;
+  /** The report held back while typing goes on in a long document. */
+  private reportTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
     place: HTMLElement,
@@ -187,10 +190,25 @@ export class HybridEditor {
     this.view.updateState(this.view.state.apply(tr));
     if (!tr.docChanged || tr.getMeta(APPENDING)) return;
     if (this.composing || this.view.composing) return;
-    this.report();
+    // A long document reports once typing pauses: writing it and handing it over on every key
+    // costs more than a frame.
+    if (this.written.length > DEFERRED_REPORT_CHARS) this.reportLater();
+    else this.report();
+  }
+
+  private reportLater(): void {
+    if (this.reportTimer !== null) clearTimeout(this.reportTimer);
+    this.reportTimer = setTimeout(() => this.report(), LARGE_CHANGE_DELAY_MS);
+  }
+
+  /** Reports at once the change held back while typing goes on, if any. */
+  flush(): void {
+    if (this.reportTimer !== null && !this.destroyed) this.report();
   }
 
   private report(): void {
+    if (this.reportTimer !== null) clearTimeout(this.reportTimer);
+    this.reportTimer = null;
     const text = writeDocument(this.view.state.doc, this.pending);
     if (text === this.written) return;
     this.written = text;
@@ -325,6 +343,8 @@ export class HybridEditor {
 
   /** Shows `text`: unless the document already writes it back, the document is rebuilt and the undo history starts over. */
   setText(text: string): void {
+    // What was typed before goes to the owner first: the text from outside does not hold it.
+    if (text !== this.written) this.flush();
     if (text === this.written) return;
     this.loading?.cancel();
     this.loading = null;
@@ -350,6 +370,7 @@ export class HybridEditor {
   }
 
   destroy(): void {
+    this.flush();
     this.destroyed = true;
     this.loading?.cancel();
     this.loading = null;
