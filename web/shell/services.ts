@@ -78,7 +78,7 @@ export {
   type PrintTextOptions,
 } from './saving/print';
 export { savedMessage } from './saving/messages';
-export { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS, PENDING_EDITS_EVENT } from './saving/pendingEdits';
+export { DEFERRED_REPORT_CHARS, LARGE_CHANGE_DELAY_MS, usePendingEdits } from './saving/pendingEdits';
 export type { SaveOptions } from './saving/saver';
 
 // Find

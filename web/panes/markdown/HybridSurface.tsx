@@ -1,7 +1,7 @@
 // The hybrid editor in its scrolling area: created when the pane mounts (and anew for another
 // document), fed the pane's text, with the timing records of its first mount.
-import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from 'react';
-import { afterTwoFrames, logEvent, logPerf, PENDING_EDITS_EVENT, useSettings } from '../../shell/services';
+import { useCallback, useEffect, useLayoutEffect, useRef, type MutableRefObject } from 'react';
+import { afterTwoFrames, logEvent, logPerf, usePendingEdits, useSettings } from '../../shell/services';
 import { HybridEditor } from './hybrid/editor';
 import { marginSelect } from './hybrid/margin';
 import type { RenderContext } from './render/context';
@@ -75,11 +75,7 @@ export function HybridSurface({ text, documentPath, context, onChange, afterChan
 
   // Whatever reads the documents' text to save it, or to decide whether closing loses work, first
   // takes the change held back while typing goes on.
-  useEffect(() => {
-    const flush = () => editorRef.current?.flush();
-    window.addEventListener(PENDING_EDITS_EVENT, flush);
-    return () => window.removeEventListener(PENDING_EDITS_EVENT, flush);
-  }, [editorRef]);
+  usePendingEdits(useCallback(() => editorRef.current?.flush(), [editorRef]));
 
   // Spelling is checked as the settings say.
   const { settings } = useSettings();

@@ -5,7 +5,7 @@ import { foldAll, unfoldAll } from '@codemirror/language';
 import { Annotation, EditorSelection, EditorState, Prec, Transaction, type Text } from '@codemirror/state';
 import { EditorView, type KeyBinding } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import { DEFERRED_REPORT_CHARS, isTabKey, LARGE_CHANGE_DELAY_MS, PaneSkeleton, PENDING_EDITS_EVENT, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
+import { DEFERRED_REPORT_CHARS, isTabKey, LARGE_CHANGE_DELAY_MS, PaneSkeleton, usePendingEdits, useSettings, type RegisterSearchProvider, type SourceViewState } from '../../shell/services';
 import { formatSource } from './format';
 import { densityOf, LARGE_DOCUMENT_CHARS, resolveLanguage, type SourceLanguage } from './language';
 import { usePrintWholeText } from './print';
@@ -51,7 +51,6 @@ export interface TextEditorProps {
 
 /** Marks the transaction that puts text from outside into the editor. */
 const fromOutside = Annotation.define<boolean>();
-
 
 /** How many reported texts, and characters, are remembered while their echo is awaited. */
 const MAX_UNECHOED = 64;
@@ -288,11 +287,7 @@ export function TextEditor(props: TextEditorProps) {
 
   // Whatever reads the documents' text to save it, or to decide whether closing loses work, first
   // takes the text held back while typing goes on.
-  useEffect(() => {
-    const flush = () => actions.flush();
-    window.addEventListener(PENDING_EDITS_EVENT, flush);
-    return () => window.removeEventListener(PENDING_EDITS_EVENT, flush);
-  }, [actions]);
+  usePendingEdits(actions.flush);
 
   // The editor is created once; every later option change reconfigures it. A long text opening at
   // its top shows its first part at once and takes the rest in once it is built; one opening further

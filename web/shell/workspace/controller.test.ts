@@ -175,18 +175,26 @@ describe('clipboard', () => {
   });
 });
 
+/**
+ * An editor holding back the text typed last in `path` until the pending-edits event asks for it,
+ * as a long document's editor does while typing goes on. Answers the function that removes it.
+ */
+function holdingEditor(path: string, text: string): () => void {
+  let held: string | null = text;
+  const editor = () => {
+    if (held !== null) ws.edits.setEdit(path, held);
+    held = null;
+  };
+  window.addEventListener(PENDING_EDITS_EVENT, editor);
+  return () => window.removeEventListener(PENDING_EDITS_EVENT, editor);
+}
+
 describe('closing and reopening', () => {
   it("takes the edits an editor holds back before deciding whether closing or quitting loses work", async () => {
     installFakeBackend({ '/d/a.md': 'a' });
     controller();
     await ws.open('/d/a.md');
-    // An editor holding back the text typed last, as a long document's editor does while typing goes on.
-    let held: string | null = 'a, typed';
-    const editor = () => {
-      if (held !== null) ws.edits.setEdit('/d/a.md', held);
-      held = null;
-    };
-    window.addEventListener(PENDING_EDITS_EVENT, editor);
+    const release = holdingEditor('/d/a.md', 'a, typed');
     try {
       ws.onCloseRequested();
       expect(ws.getState().quitPrompt).toEqual(['a.md']);
@@ -194,7 +202,7 @@ describe('closing and reopening', () => {
       ws.requestClose('/d/a.md');
       expect(ws.getState().closePrompt).toBe('/d/a.md');
     } finally {
-      window.removeEventListener(PENDING_EDITS_EVENT, editor);
+      release();
     }
   });
 
@@ -371,20 +379,14 @@ describe('changes on disk', () => {
 
   it('counts keys an editor still holds back as edits when the file changes on disk', async () => {
     const backend = await openOne();
-    // A long document's editor holds the text typed last until typing pauses.
-    let held: string | null = 'mine, just typed';
-    const editor = () => {
-      if (held !== null) ws.edits.setEdit('/d/a.md', held);
-      held = null;
-    };
-    window.addEventListener(PENDING_EDITS_EVENT, editor);
+    const release = holdingEditor('/d/a.md', 'mine, just typed');
     try {
       backend.change('/d/a.md', 'theirs');
       await ws.reload('/d/a.md');
       expect(ws.getState().conflict).toEqual({ path: '/d/a.md' });
       expect(ws.edits.getEditSnapshot('/d/a.md')).toBe('mine, just typed');
     } finally {
-      window.removeEventListener(PENDING_EDITS_EVENT, editor);
+      release();
     }
   });
 
